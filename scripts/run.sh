@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts the game.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/build.sh"
+exec "${DUNIVO_BUILD_DIR:-$root/build}/bin/dunivo"

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite headless.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/build.sh" "$@"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "${DUNIVO_BUILD_DIR:-$root/build}" --output-on-failure -j "$(nproc)"

@@ -1,0 +1,31 @@
+#include "game.h"
+
+namespace dunivo {
+
+void Game::Fire() {
+    if (StatusIs(phase::kPressSpace) || StatusIs(phase::kPatience)) {
+        SetupGame();
+        SetupTurn(LastLoser);
+        if (TwoPlayers == kFalse && StatusIs(phase::kBluePlays)) ComputerTurn();
+        return;
+    }
+    if (Flying != kFalse) return;
+
+    pctField.mousePointer = MousePointer::Custom;
+    JustFired = kTrue;
+    lblStat.Caption = phase::kFired;
+
+    // The shell starts 5 twips above the middle of the firing tank.
+    pctField.scaleMode = ScaleMode::Twips;
+    const SpritePicture& tank = IsRedTurn == kTrue ? TankRed : TankBlue;
+    ShotX = tank.Left() + tank.Width() / 2;
+    ShotY = tank.Top() - 5;
+    PlaySound(IsRedTurn == kTrue ? "FireR" : "FireB");
+    pctField.scaleMode = ScaleMode::Pixels;
+
+    ShotSpeed = ShotVelocity();
+    tmTimer.Enabled = true;
+    Flying = kTrue;
+}
+
+}  // namespace dunivo

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "assets/sprites.h"
+#include "controls/controls.h"
+#include "services.h"
+#include "state/variables.h"
+#include "surface/surface.h"
+
+namespace dunivo {
+
+// Thrown by the end of the program to unwind whatever handlers are still running
+// (a wait inside a tick, say). Each entry from the shell catches it; see Game::Enter.
+struct ProgramEnded {};
+
+// Windows virtual-key codes and the modifier mask that Form_KeyDown speaks.
+namespace vk {
+constexpr std::int16_t Space = 32, PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38,
+                       Right = 39, Down = 40, Insert = 45, Delete = 46, F4 = 115;
+constexpr std::int16_t ShiftMask = 1, CtrlMask = 2, AltMask = 4;
+}  // namespace vk
+
+// One game: the main window's state, its controls as the game sees them, and every
+// procedure of the game. The shell shows these controls and forwards input to the
+// handlers; the procedures keep their names, and their definitions live in the
+// subsystem folders (battlefield/, ballistics/, players/, commands/).
+class Game : public GameStuff, public WindowVariables {
+public:
+    static constexpr int kFieldWidth = 634;
+    static constexpr int kFieldHeight = 389;
+
+    explicit Game(Services services);
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Runs one entry from the shell (a key, a tick, a menu command, a bar moved by the
+    // mouse). Once the program has ended, nothing runs any more.
+    template <typename F>
+    void Enter(F&& handler) {
+        if (ended_) return;
+        try {
+            handler();
+        } catch (const ProgramEnded&) {
+        }
+    }
+    bool Ended() const { return ended_; }
+
+    // The window and its controls.
+    std::string Caption = "Dunivo - Jeden hráč";
+    std::string mnuEndCaption = "&Konec";
+    Surface pctField{kFieldWidth, kFieldHeight};
+    ScrollBar scrAngle{-90, 90, 1, 10, 0};
+    ScrollBar scrPower{40, 1000, 1, 50, 520};
+    Label lblAngle{"Úhel:", kBlack};
+    Label lblAng{"30", kBlack};
+    Label lblPower{"Síla:", kBlack};
+    Label lblPow{"1000", kBlack};
+    Label lblRedScore{"0", kPureRed};
+    Label Label1{"Stav", kBlack};
+    Label lblBlueScore{"0", kPureBlue};
+    Label lblStat{std::string(phase::kInformation), kBlack};
+    Timer tmTimer{1, false};
+    SpritePicture TankRed{pctField, TankRedSprite(), 32, 180};
+    SpritePicture TankBlue{pctField, TankBlueSprite(), 56, 180};
+    SpritePicture RDie{pctField, RDieSprite(), 32, 210};
+    SpritePicture BDie{pctField, BDieSprite(), 56, 210};
+    SpritePicture RDead{pctField, RDeadSprite(), 32, 192};
+    SpritePicture BDead{pctField, BDeadSprite(), 56, 192};
+
+    // Start-up.
+    void Form_Load();
+    void SaveSettings();
+
+    // Battlefield.
+    void SetupGame();
+    void TankFresh();
+    void DrawTank(std::int16_t Angle, std::int16_t Length);
+    void Flash(const SpritePicture& Obj);
+    static double SinDeg(double angle);
+    static double CosDeg(double angle);
+    Vector ShotVelocity() const;
+    void Wait(std::int16_t seconds);
+    void PlaySound(std::string_view name);
+    void ReseedRandom();
+
+    // Ballistics.
+    void Fire();
+    void tmTimer_Timer();
+    void KillTank(Flag RedKill);
+
+    // Players.
+    void SetupTurn(Flag RedTurn);
+    void SetData();
+    void scrAngle_Change();
+    void scrPower_Change();
+    void Form_KeyDown(std::int16_t KeyCode, std::int16_t Shift);
+    void Form_KeyUp(std::int16_t KeyCode, std::int16_t Shift);
+    void ComputerTurn();
+
+    // Menu commands.
+    void mnuSingle_Click();
+    void mnuMulti_Click();
+    void mnuPause_Click();
+    void mnuEnd_Click();
+    void mnuSetup_Click();
+    void mnuHelp_Click();
+    void mnuNews_Click();
+    void mnuAbout_Click();
+
+    bool StatusIs(std::string_view text) const { return lblStat.Caption == text; }
+    bool TickRunning() const { return tickRunning_; }
+
+private:
+    void SetStatus(std::string_view text, Colour colour);
+    void Crater(double px, double py);
+    void SelectMode(Flag twoPlayers);
+    // After anything that lets the window run (a wait, a modal box), the program may
+    // have ended; nothing of the game may run after that.
+    void ThrowIfEnded() const;
+
+    Services svc_;
+    bool ended_ = false;
+    bool tickRunning_ = false;
+};
+
+}  // namespace dunivo

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "surface/colour.h"
+
+namespace dunivo {
+
+// Flags are 16-bit words: true is -1 and negation is the bitwise complement.
+using Flag = std::int16_t;
+constexpr Flag kTrue = -1;
+constexpr Flag kFalse = 0;
+constexpr Flag Not(Flag f) { return static_cast<Flag>(~f); }
+
+struct AimData {
+    std::int16_t Angle = 0;  // degrees from straight up, -90 (left) .. 90 (right)
+    std::int16_t Power = 0;  // 40 .. 1000
+
+    friend bool operator==(const AimData&, const AimData&) = default;
+};
+
+struct Vector {
+    double X = 0.0;
+    double Y = 0.0;  // positive upward
+};
+
+// The variables the whole game shares.
+struct GameStuff {
+    AimData RedAim;
+    AimData BlueAim;
+    Flag IsRedTurn = kFalse;
+    Flag Flying = kFalse;
+    Vector ShotSpeed;       // twips; a tick moves the shell by a fifth of it
+    double SpotX = 0.0;     // centre of the tank being drawn, or top-left of the one destroyed
+    double SpotY = 0.0;
+    std::int16_t LastShotX = 0;  // pixel position of blue's shell at its last tick
+    std::int16_t LastShotY = 0;
+    std::uint8_t Speed = 0;      // flight timer interval, ms
+    std::uint8_t Pong = 0;       // shells wrap at the side edges
+    std::uint8_t AutoNext = 0;   // the next game starts by itself
+};
+
+// The main window's own variables and the statics of its handlers.
+struct WindowVariables {
+    double ShotX = 0.0;  // twips, relative to the playfield
+    double ShotY = 0.0;  // twips, downward
+    Flag TwoPlayers = kFalse;
+    Flag LastLoser = kFalse;
+    Flag JustFired = kFalse;
+    Flag FirstAim = kFalse;
+    Flag KeyHeld = kFalse;
+    Flag NoFill = kFalse;
+    std::int16_t RepeatCount = 0;  // of Form_KeyDown
+    Flag StopFlight = kFalse;      // of tmTimer_Timer
+    std::int16_t TickCount = 0;    // of tmTimer_Timer
+};
+
+// Colours that drawing and the hit tests share; compared exactly.
+constexpr Colour kSkyCyan = RGB(0, 255, 255);
+constexpr Colour kGroundGreen = RGB(0, 128, 0);
+constexpr Colour kPureRed = RGB(255, 0, 0);
+constexpr Colour kPureBlue = RGB(0, 0, 255);
+constexpr Colour kShellRed = RGB(192, 0, 0);
+constexpr Colour kNearCyan = RGB(0, 252, 255);
+constexpr Colour kBlack = RGB(0, 0, 0);
+
+// The status label's texts; the text is the game's phase.
+namespace phase {
+constexpr std::string_view kInformation = "Informace";
+constexpr std::string_view kRedPlays = "Hraje červený tank";
+constexpr std::string_view kBluePlays = "Hraje modrý tank";
+constexpr std::string_view kFired = "Vystřeleno";
+constexpr std::string_view kPressSpace = "Stiskněte mezerník";
+constexpr std::string_view kPatience = "Strpení...";
+}  // namespace phase
+
+}  // namespace dunivo

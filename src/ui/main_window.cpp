@@ -1,0 +1,219 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "fonts.h"
+#include "images.h"
+#include "key_codes.h"
+#include "playfield_widget.h"
+
+namespace dunivo::ui {
+
+// A label that sizes itself to its text and keeps one edge (or its centre) in place.
+struct MainWindow::ShownLabel {
+    const Label* label;
+    QLabel* widget;
+    Qt::Alignment alignment;
+    int anchorX;  // the kept edge or centre, in the strip's coordinates
+    QString text;
+    Colour colour;
+};
+
+namespace {
+
+constexpr int kStripTop = 391;
+constexpr int kStripHeight = 37;
+constexpr int kStripBorder = 2;
+
+QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+QScrollBar* AimBar(const ScrollBar& bar, QWidget* parent, int x, int y, const QString& name) {
+    auto* widget = new QScrollBar(Qt::Horizontal, parent);
+    widget->setGeometry(x + kStripBorder, y + kStripBorder, 220, 13);
+    widget->setRange(bar.Min, bar.Max);
+    widget->setSingleStep(bar.SmallChange);
+    widget->setPageStep(bar.LargeChange);
+    widget->setValue(bar.Value());
+    // A new value only when the thumb is released, never while it is dragged.
+    widget->setTracking(false);
+    widget->setInvertedControls(false);
+    widget->setFocusPolicy(Qt::NoFocus);
+    widget->setAccessibleName(name);
+    return widget;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Game& game)
+    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                               Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
+      game_(game) {
+    setWindowIcon(WindowIconImage());
+    setFont(SansFont(8.25, false));
+    buildMenu();
+
+    auto* client = new QWidget(this);
+    client->setFixedSize(Game::kFieldWidth, kStripTop + kStripHeight);
+    setCentralWidget(client);
+
+    field_ = new PlayfieldWidget(game_.pctField, client);
+    field_->move(0, 0);
+    field_->setAccessibleName("Bojiště");
+
+    strip_ = new QFrame(client);
+    auto* strip = strip_;
+    strip->setGeometry(0, kStripTop, Game::kFieldWidth, kStripHeight);
+    strip->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    strip->setLineWidth(kStripBorder);
+
+    angle_ = AimBar(game_.scrAngle, strip, 8, 3, "Úhel");
+    power_ = AimBar(game_.scrPower, strip, 236, 3, "Síla");
+    connect(angle_, &QScrollBar::valueChanged, this,
+            [this](int value) { enter([this, value] { game_.scrAngle.Set(value); }); });
+    connect(power_, &QScrollBar::valueChanged, this,
+            [this](int value) { enter([this, value] { game_.scrPower.Set(value); }); });
+
+    const QFont scoreFont = SansFont(12, true);
+    const QFont statusFont = SansFont(8.25, true);
+    labels_.reserve(8);
+    addLabel(game_.lblAngle, 98, 18, Qt::AlignLeft, nullptr);
+    addLabel(game_.lblAng, 125, 18, Qt::AlignLeft, nullptr)->setAccessibleName("Úhel");
+    addLabel(game_.lblPower, 322, 18, Qt::AlignLeft, nullptr);
+    addLabel(game_.lblPow, 346, 18, Qt::AlignLeft, nullptr)->setAccessibleName("Síla");
+    addLabel(game_.lblRedScore, 509 + 11, 0, Qt::AlignRight, &scoreFont)->setAccessibleName("Skóre červeného");
+    addLabel(game_.Label1, 527, 4, Qt::AlignLeft, nullptr);
+    addLabel(game_.lblBlueScore, 556, 0, Qt::AlignLeft, &scoreFont)->setAccessibleName("Skóre modrého");
+    status_ = addLabel(game_.lblStat, 508 + 59 / 2, 18, Qt::AlignHCenter, &statusFont);
+    status_->setAccessibleName("Stav");
+
+    flightTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&flightTimer_, &QTimer::timeout, this, [this] { enter([this] { game_.tmTimer_Timer(); }); });
+
+    qApp->installEventFilter(this);
+    field_->setFocus();
+}
+
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+
+void MainWindow::buildMenu() {
+    auto add = [this](QMenu* menu, const QString& text, QKeySequence key, void (Game::*handler)()) {
+        QAction* action = menu->addAction(text);
+        if (!key.isEmpty()) action->setShortcut(key);
+        // A held function key runs its command once, not on every repeat.
+        action->setAutoRepeat(false);
+        connect(action, &QAction::triggered, this, [this, handler] { enter([this, handler] { (game_.*handler)(); }); });
+        return action;
+    };
+    QMenu* game = menuBar()->addMenu("&Hra");
+    add(game, "Pro &jednoho", Qt::Key_F2, &Game::mnuSingle_Click);
+    add(game, "Pro &dva", Qt::Key_F3, &Game::mnuMulti_Click);
+    game->addSeparator();
+    add(game, "&Pauza", Qt::Key_F5, &Game::mnuPause_Click);
+    game->addSeparator();
+    end_ = add(game, QString::fromStdString(game_.mnuEndCaption), {}, &Game::mnuEnd_Click);
+    QMenu* options = menuBar()->addMenu("&Možnosti");
+    add(options, "&Nastavení", Qt::Key_F4, &Game::mnuSetup_Click);
+    QMenu* help = menuBar()->addMenu("&Nápověda");
+    add(help, "&Ovládání...", Qt::Key_F1, &Game::mnuHelp_Click);
+    add(help, "&Novinky...", {}, &Game::mnuNews_Click);
+    help->addSeparator();
+    add(help, "O &hře...", {}, &Game::mnuAbout_Click);
+}
+
+QLabel* MainWindow::addLabel(const Label& label, int x, int y, Qt::Alignment alignment, const QFont* font) {
+    auto* widget = new QLabel(strip_);
+    if (font != nullptr) widget->setFont(*font);
+    widget->setAlignment(alignment | Qt::AlignTop);
+    widget->move(x + kStripBorder, y + kStripBorder);
+    labels_.push_back({&label, widget, alignment, x + kStripBorder, QString(), ~Colour{0}});
+    showLabel(labels_.back());
+    return widget;
+}
+
+void MainWindow::showLabel(ShownLabel& shown) {
+    const QString text = QString::fromStdString(shown.label->Caption);
+    if (shown.colour != shown.label->ForeColor) {
+        shown.colour = shown.label->ForeColor;
+        QPalette palette = shown.widget->palette();
+        palette.setColor(QPalette::WindowText, ToQColor(shown.colour));
+        shown.widget->setPalette(palette);
+    }
+    if (text == shown.text) return;
+    shown.text = text;
+    shown.widget->setText(text);
+    shown.widget->adjustSize();
+    int left = shown.anchorX;
+    if (shown.alignment & Qt::AlignRight) left = shown.anchorX - shown.widget->width();
+    if (shown.alignment & Qt::AlignHCenter) left = shown.anchorX - shown.widget->width() / 2;
+    shown.widget->move(left, shown.widget->y());
+}
+
+void MainWindow::start() {
+    enter([this] { game_.Form_Load(); });
+    adjustSize();
+    setFixedSize(sizeHint());
+    const QRect screen = this->screen()->availableGeometry();
+    move(screen.center() - rect().center());
+    show();
+}
+
+void MainWindow::showState() {
+    const QString caption = QString::fromStdString(game_.Caption);
+    if (windowTitle() != caption) setWindowTitle(caption);
+    const QString endCaption = QString::fromStdString(game_.mnuEndCaption);
+    if (end_->text() != endCaption) end_->setText(endCaption);
+
+    for (auto [bar, widget] : {std::pair{&game_.scrAngle, angle_}, std::pair{&game_.scrPower, power_}}) {
+        if (widget->value() != bar->Value()) {
+            const QSignalBlocker block(widget);
+            widget->setValue(bar->Value());
+        }
+    }
+    for (ShownLabel& shown : labels_) showLabel(shown);
+    field_->showChanges();
+
+    const Timer& timer = game_.tmTimer;
+    if (flightTimer_.interval() != timer.Interval) flightTimer_.setInterval(timer.Interval);
+    if (timer.Enabled != flightTimer_.isActive()) {
+        if (timer.Enabled)
+            flightTimer_.start();
+        else
+            flightTimer_.stop();
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->type() != QEvent::KeyRelease) return false;
+    // Every key of this window once, before the widget that has the focus, and never one
+    // meant for a dialog. A key event travels up the parents and is seen at each of them.
+    QWidget* target = QApplication::focusWidget();
+    if (target == nullptr) target = this;
+    if (watched != target || target->window() != this) return false;
+
+    auto* key = static_cast<QKeyEvent*>(event);
+    const std::int16_t code = VirtualKeyCode(key);
+    const std::int16_t mask = ModifierMask(key->modifiers());
+    if (press) {
+        enter([this, code, mask] { game_.Form_KeyDown(code, mask); });
+    } else if (!key->isAutoRepeat()) {
+        // X11 repeats a held key as release and press pairs; only the last release is a key-up.
+        enter([this, code, mask] { game_.Form_KeyUp(code, mask); });
+    }
+    return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    enter([this] { game_.mnuEnd_Click(); });
+}
+
+}  // namespace dunivo::ui

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include "game.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QScrollBar;
+
+namespace dunivo::ui {
+
+class PlayfieldWidget;
+
+// The main window: shows the core's state and forwards the player's actions to it.
+// It holds no rule of the game.
+class MainWindow : public QMainWindow {
+public:
+    explicit MainWindow(Game& game);
+    ~MainWindow() override;
+
+    // Runs the start-up and opens the window centred on the screen.
+    void start();
+    // Brings every widget in line with the core: after each entry, and before a wait blocks.
+    void showState();
+    // Runs one handler of the core, then shows what it changed.
+    template <typename F>
+    void enter(F&& handler) {
+        game_.Enter(std::forward<F>(handler));
+        if (!game_.Ended()) showState();
+    }
+
+    PlayfieldWidget* playfield() const { return field_; }
+    QScrollBar* angleBar() const { return angle_; }
+    QScrollBar* powerBar() const { return power_; }
+    QLabel* statusLabel() const { return status_; }
+    QTimer& flightTimer() { return flightTimer_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct ShownLabel;
+    void buildMenu();
+    QLabel* addLabel(const Label& label, int x, int y, Qt::Alignment alignment, const QFont* font);
+    void showLabel(ShownLabel& shown);
+
+    Game& game_;
+    PlayfieldWidget* field_ = nullptr;
+    QFrame* strip_ = nullptr;
+    QScrollBar* angle_ = nullptr;
+    QScrollBar* power_ = nullptr;
+    QLabel* status_ = nullptr;
+    QAction* end_ = nullptr;
+    QTimer flightTimer_;
+    std::vector<ShownLabel> labels_;
+};
+
+}  // namespace dunivo::ui

@@ -1,0 +1,42 @@
+#include "playfield_widget.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "images.h"
+
+namespace dunivo::ui {
+
+PlayfieldWidget::PlayfieldWidget(Surface& surface, QWidget* parent)
+    : QWidget(parent),
+      surface_(surface),
+      // Wraps the core's pixels without copying them.
+      image_(reinterpret_cast<const uchar*>(surface.Bits()), surface.Width(), surface.Height(),
+             surface.Width() * 4, QImage::Format_RGB32) {
+    setFixedSize(surface.Width(), surface.Height());
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void PlayfieldWidget::showChanges() {
+    const PixelRect dirty = surface_.TakeDirty();
+    if (!dirty.empty()) update(QRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top));
+    if (surface_.mousePointer != pointer_) {
+        pointer_ = surface_.mousePointer;
+        switch (pointer_) {
+        case MousePointer::Default: unsetCursor(); break;
+        case MousePointer::Arrow: setCursor(Qt::ArrowCursor); break;
+        case MousePointer::Custom: setCursor(FieldCursorImage()); break;
+        }
+    }
+}
+
+void PlayfieldWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    // No smoothing: on a high-density screen every field pixel stays a crisp block.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QRect area = event->rect();
+    painter.drawImage(area, image_, area);
+}
+
+}  // namespace dunivo::ui

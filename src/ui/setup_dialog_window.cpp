@@ -1,0 +1,155 @@
+#include "setup_dialog_window.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "commands/setup_dialog.h"
+#include "fonts.h"
+#include "images.h"
+#include "assets/images.h"
+
+namespace dunivo::ui {
+
+namespace {
+
+QLabel* PlacedLabel(const QString& text, QWidget* parent, int x, int y) {
+    auto* label = new QLabel(text, parent);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+}  // namespace
+
+SetupDialogWindow::SetupDialogWindow(SetupDialog& dialog, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      dialog_(dialog) {
+    setWindowTitle("Nastavení");
+    setFont(SansFont(8.25, false));
+    setFixedSize(266, 196);
+
+    auto* speedFrame = new QGroupBox("Rychlost střely", this);
+    speedFrame->setGeometry(5, 0, 257, 89);
+
+    auto* track = new QFrame(speedFrame);
+    track->setGeometry(8, 16, 241, 33);
+    track->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    track->setLineWidth(2);
+    track->setAutoFillBackground(true);
+    QPalette trackPalette = track->palette();
+    trackPalette.setColor(QPalette::Window, QColor(128, 255, 255));
+    track->setPalette(trackPalette);
+
+    ball_ = new QLabel(track);
+    ball_->setPixmap(QPixmap::fromImage(ToImage(BallImage()).scaled(16, 16)));
+    ball_->setGeometry(2 - 8, 2 + 8, 16, 16);
+
+    speed_ = new QScrollBar(Qt::Horizontal, speedFrame);
+    speed_->setGeometry(8, 64, 241, 17);
+    speed_->setRange(dialog_.scrSpeed.Min, dialog_.scrSpeed.Max);
+    speed_->setSingleStep(dialog_.scrSpeed.SmallChange);
+    speed_->setPageStep(dialog_.scrSpeed.LargeChange);
+    speed_->setTracking(false);
+    speed_->setInvertedControls(false);
+    speed_->setFocusPolicy(Qt::StrongFocus);
+    speed_->setAccessibleName("Rychlost střely");
+
+    PlacedLabel("rychle", speedFrame, 8, 50);
+    speedLabel_ = new QLabel(speedFrame);
+    speedLabel_->setAlignment(Qt::AlignHCenter);
+    auto* slow = PlacedLabel("pomalu", speedFrame, 214, 50);
+    slow->setAlignment(Qt::AlignRight);
+
+    auto* otherFrame = new QGroupBox("Ostatní", this);
+    otherFrame->setGeometry(5, 89, 257, 72);
+    pong_ = new QCheckBox(otherFrame);
+    pong_->setGeometry(8, 16, 241, 25);
+    auto* pongCaption = new QLabel(
+        "Při zalétnutí střely za okraj obrazovky přenést tuto střelu na druhý okraj obrazovky", otherFrame);
+    pongCaption->setWordWrap(true);
+    pong_->setAccessibleName(pongCaption->text());
+    const int box = pong_->sizeHint().width();
+    pongCaption->setGeometry(8 + box, 16, 241 - box, 25);
+    pongCaption->setBuddy(pong_);
+    next_ = new QCheckBox("Automaticky odstartovat další hru", otherFrame);
+    next_->setGeometry(8, 48, 177, 17);
+
+    auto* ok = new QPushButton("OK", this);
+    ok->setGeometry(100, 168, 77, 23);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("Storno", this);
+    cancel->setGeometry(184, 168, 77, 23);
+
+    setTabOrder(speed_, pong_);
+    setTabOrder(pong_, next_);
+    setTabOrder(next_, ok);
+    setTabOrder(ok, cancel);
+
+    showState();
+    speed_->setFocus();
+
+    connect(speed_, &QScrollBar::valueChanged, this, [this](int value) {
+        dialog_.scrSpeed.Set(value);
+        showState();
+    });
+    connect(speed_, &QScrollBar::sliderMoved, this, [this](int position) {
+        dialog_.scrSpeed_Scroll(position);
+        showState();
+    });
+    connect(pong_, &QCheckBox::toggled, this, [this](bool on) { dialog_.chkFire.Value = on ? 1 : 0; });
+    connect(next_, &QCheckBox::toggled, this, [this](bool on) { dialog_.chkNext.Value = on ? 1 : 0; });
+    connect(ok, &QPushButton::clicked, this, [this] {
+        dialog_.Command2_Click();
+        closeIfDone();
+    });
+    connect(cancel, &QPushButton::clicked, this, &SetupDialogWindow::reject);
+
+    preview_.setTimerType(Qt::PreciseTimer);
+    connect(&preview_, &QTimer::timeout, this, [this] {
+        dialog_.Timer_Timer();
+        showState();
+    });
+}
+
+void SetupDialogWindow::showState() {
+    if (speed_->value() != dialog_.scrSpeed.Value()) {
+        const QSignalBlocker block(speed_);
+        speed_->setValue(dialog_.scrSpeed.Value());
+    }
+    pong_->setChecked(dialog_.chkFire.Value == 1);
+    next_->setChecked(dialog_.chkNext.Value == 1);
+    const QString caption = QString::fromStdString(dialog_.lblScroll.Caption);
+    if (speedLabel_->text() != caption) {
+        speedLabel_->setText(caption);
+        speedLabel_->adjustSize();
+        // Centred: the label grows to both sides of the place it was laid out for.
+        speedLabel_->move(125 + 8 - speedLabel_->width() / 2, 50);
+    }
+    ball_->move(2 + dialog_.Image1Left, ball_->y());
+    if (dialog_.Timer.Enabled && preview_.interval() != dialog_.Timer.Interval)
+        preview_.setInterval(dialog_.Timer.Interval);
+    if (dialog_.Timer.Enabled != preview_.isActive()) {
+        if (dialog_.Timer.Enabled)
+            preview_.start();
+        else
+            preview_.stop();
+    }
+}
+
+void SetupDialogWindow::reject() {
+    dialog_.Command1_Click();
+    closeIfDone();
+}
+
+void SetupDialogWindow::closeIfDone() {
+    if (!dialog_.Closed()) return;
+    preview_.stop();
+    done(0);
+}
+
+}  // namespace dunivo::ui

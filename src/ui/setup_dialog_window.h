@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+class QCheckBox;
+class QLabel;
+class QScrollBar;
+
+namespace dunivo {
+class SetupDialog;
+}
+
+namespace dunivo::ui {
+
+// The settings dialog on screen. Its logic is the core's SetupDialog; this window shows
+// it and forwards the clicks, the bar and the preview timer's ticks.
+class SetupDialogWindow : public QDialog {
+public:
+    SetupDialogWindow(SetupDialog& dialog, QWidget* owner);
+
+protected:
+    void reject() override;  // Esc and the close button act as Storno
+
+private:
+    void showState();
+    void closeIfDone();
+
+    SetupDialog& dialog_;
+    QScrollBar* speed_ = nullptr;
+    QLabel* speedLabel_ = nullptr;
+    QLabel* ball_ = nullptr;
+    QCheckBox* pong_ = nullptr;
+    QCheckBox* next_ = nullptr;
+    QTimer preview_;
+};
+
+}  // namespace dunivo::ui

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "game.h"
+#include "main_window.h"
+#include "qt_services.h"
+
+namespace dunivo::ui {
+
+// The whole program on top of a QApplication: the Qt services, the game and its window.
+class Shell {
+public:
+    Shell();
+    ~Shell();
+
+    void start() { window_->start(); }
+    Game& game() { return *game_; }
+    MainWindow& window() { return *window_; }
+
+private:
+    QtClock clock_;
+    QtRandom random_;
+    QtSound sound_;
+    QtSettingsStore settings_;
+    QtProgram program_;
+    QtEventPump pump_;
+    QtMessageBoxes messages_;
+    QtDialogs dialogs_;
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace dunivo::ui
