@@ -28,7 +28,7 @@ sleep 0.5
 for key in "$@"; do
   case "$key" in
     sleep:*) sleep "${key#sleep:}" ;;
-    *) xdotool key --window "$window" "$key"; sleep 0.05 ;;
+    *) xdotool key --window "$window" "$key" 2>/dev/null; sleep 0.05 ;;
   esac
 done
 mkdir -p "$(dirname "$out")"

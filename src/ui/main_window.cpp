@@ -22,7 +22,7 @@ struct MainWindow::ShownLabel {
     QLabel* widget;
     Qt::Alignment alignment;
     int anchorX;  // the kept edge or centre, in the strip's coordinates
-    QString text;
+    std::string text;
     Colour colour;
 };
 
@@ -95,7 +95,7 @@ MainWindow::MainWindow(Game& game)
     status_->setAccessibleName("Stav");
 
     flightTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&flightTimer_, &QTimer::timeout, this, [this] { enter([this] { game_.tmTimer_Timer(); }); });
+    connect(&flightTimer_, &QTimer::timeout, this, &MainWindow::flightTick);
 
     qApp->installEventFilter(this);
     field_->setFocus();
@@ -133,22 +133,21 @@ QLabel* MainWindow::addLabel(const Label& label, int x, int y, Qt::Alignment ali
     if (font != nullptr) widget->setFont(*font);
     widget->setAlignment(alignment | Qt::AlignTop);
     widget->move(x + kStripBorder, y + kStripBorder);
-    labels_.push_back({&label, widget, alignment, x + kStripBorder, QString(), ~Colour{0}});
+    labels_.push_back({&label, widget, alignment, x + kStripBorder, "\x01", ~Colour{0}});
     showLabel(labels_.back());
     return widget;
 }
 
 void MainWindow::showLabel(ShownLabel& shown) {
-    const QString text = QString::fromStdString(shown.label->Caption);
     if (shown.colour != shown.label->ForeColor) {
         shown.colour = shown.label->ForeColor;
         QPalette palette = shown.widget->palette();
         palette.setColor(QPalette::WindowText, ToQColor(shown.colour));
         shown.widget->setPalette(palette);
     }
-    if (text == shown.text) return;
-    shown.text = text;
-    shown.widget->setText(text);
+    if (shown.label->Caption == shown.text) return;
+    shown.text = shown.label->Caption;
+    shown.widget->setText(QString::fromStdString(shown.text));
     shown.widget->adjustSize();
     int left = shown.anchorX;
     if (shown.alignment & Qt::AlignRight) left = shown.anchorX - shown.widget->width();
@@ -166,10 +165,14 @@ void MainWindow::start() {
 }
 
 void MainWindow::showState() {
-    const QString caption = QString::fromStdString(game_.Caption);
-    if (windowTitle() != caption) setWindowTitle(caption);
-    const QString endCaption = QString::fromStdString(game_.mnuEndCaption);
-    if (end_->text() != endCaption) end_->setText(endCaption);
+    if (shownCaption_ != game_.Caption) {
+        shownCaption_ = game_.Caption;
+        setWindowTitle(QString::fromStdString(shownCaption_));
+    }
+    if (shownEndCaption_ != game_.mnuEndCaption) {
+        shownEndCaption_ = game_.mnuEndCaption;
+        end_->setText(QString::fromStdString(shownEndCaption_));
+    }
 
     for (auto [bar, widget] : {std::pair{&game_.scrAngle, angle_}, std::pair{&game_.scrPower, power_}}) {
         if (widget->value() != bar->Value()) {
@@ -181,13 +184,39 @@ void MainWindow::showState() {
     field_->showChanges();
 
     const Timer& timer = game_.tmTimer;
-    if (flightTimer_.interval() != timer.Interval) flightTimer_.setInterval(timer.Interval);
+    if (flightTimer_.interval() != timer.Interval) {
+        flightTimer_.setInterval(timer.Interval);
+        flightSchedule_.invalidate();
+    }
     if (timer.Enabled != flightTimer_.isActive()) {
         if (timer.Enabled)
             flightTimer_.start();
         else
             flightTimer_.stop();
+        flightSchedule_.invalidate();
     }
+}
+
+void MainWindow::flightTick() {
+    // The event loop fires a 1 ms timer late now and then; the ticks it missed are caught
+    // up here, a few at a time, so that a shell keeps the pace its speed setting promises.
+    constexpr int kMostTicksAtOnce = 4;
+    if (!flightSchedule_.isValid()) {
+        flightSchedule_.start();
+        ticksOnSchedule_ = 0;
+    }
+    const qint64 due = flightSchedule_.elapsed() / std::max(game_.tmTimer.Interval, 1) + 1;
+    int ticks = 0;
+    do {
+        game_.Enter([this] { game_.tmTimer_Timer(); });
+        ++ticksOnSchedule_;
+        ++ticks;
+    } while (ticksOnSchedule_ < due && ticks < kMostTicksAtOnce && game_.tmTimer.Enabled && !game_.Ended());
+    if (ticksOnSchedule_ < due) {
+        flightSchedule_.start();
+        ticksOnSchedule_ = 0;
+    }
+    if (!game_.Ended()) showState();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -45,6 +46,7 @@ protected:
 private:
     struct ShownLabel;
     void buildMenu();
+    void flightTick();
     QLabel* addLabel(const Label& label, int x, int y, Qt::Alignment alignment, const QFont* font);
     void showLabel(ShownLabel& shown);
 
@@ -56,7 +58,11 @@ private:
     QLabel* status_ = nullptr;
     QAction* end_ = nullptr;
     QTimer flightTimer_;
+    QElapsedTimer flightSchedule_;  // since the flight timer last started at its interval
+    qint64 ticksOnSchedule_ = 0;
     std::vector<ShownLabel> labels_;
+    std::string shownCaption_;
+    std::string shownEndCaption_;
 };
 
 }  // namespace dunivo::ui

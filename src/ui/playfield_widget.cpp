@@ -7,6 +7,10 @@
 
 namespace dunivo::ui {
 
+namespace {
+constexpr int kFrameMs = 16;
+}
+
 PlayfieldWidget::PlayfieldWidget(Surface& surface, QWidget* parent)
     : QWidget(parent),
       surface_(surface),
@@ -16,11 +20,29 @@ PlayfieldWidget::PlayfieldWidget(Surface& surface, QWidget* parent)
     setFixedSize(surface.Width(), surface.Height());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    frame_.setSingleShot(true);
+    frame_.setTimerType(Qt::PreciseTimer);
+    connect(&frame_, &QTimer::timeout, this, &PlayfieldWidget::flush);
+}
+
+void PlayfieldWidget::flush() {
+    update(pending_);
+    pending_ = QRect();
+    sinceFlush_.start();
 }
 
 void PlayfieldWidget::showChanges() {
     const PixelRect dirty = surface_.TakeDirty();
-    if (!dirty.empty()) update(QRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top));
+    if (!dirty.empty()) {
+        pending_ |= QRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top);
+        // A change after a quiet spell shows at once (a key's barrel turn); changes that
+        // come faster than the frame rate wait for the next frame and are shown together.
+        const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : kFrameMs;
+        if (since >= kFrameMs)
+            flush();
+        else if (!frame_.isActive())
+            frame_.start(static_cast<int>(kFrameMs - since));
+    }
     if (surface_.mousePointer != pointer_) {
         pointer_ = surface_.mousePointer;
         switch (pointer_) {

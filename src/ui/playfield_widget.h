@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include "surface/surface.h"
 
 namespace dunivo::ui {
 
-// Shows the core's playfield image. It paints only what changed, and repaints are
-// coalesced by Qt, so a 1 ms flight timer does not mean a thousand paints a second.
+// Shows the core's playfield image. It paints only what changed, and at most once a
+// frame: a 1 ms flight timer must not mean a thousand paints a second.
 class PlayfieldWidget : public QWidget {
 public:
     PlayfieldWidget(Surface& surface, QWidget* parent);
@@ -20,8 +23,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void flush();
+
     Surface& surface_;
     QImage image_;
+    QRect pending_;
+    QElapsedTimer sinceFlush_;
+    QTimer frame_;
     MousePointer pointer_ = MousePointer::Default;
 };
 

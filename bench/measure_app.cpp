@@ -1,0 +1,178 @@
+// Measurements of the real program on a real display: start-up to the first painted frame,
+// CPU while idle and during the waits, and the flight timer's achieved rate.
+// Usage: dunivo-measure startup <t0-ns> | idle <s> | pause | explosion | flight <speed> <s>
+// <t0-ns> is CLOCK_REALTIME in nanoseconds taken by the caller just before starting us.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "playfield_widget.h"
+#include "shell.h"
+
+namespace {
+
+using dunivo::Game;
+using dunivo::kFalse;
+using dunivo::kTrue;
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+long long RealtimeNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Runs the event loop for `seconds`.
+void RunFor(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Counts the events of one kind that reach an object.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* target, QEvent::Type type, std::function<void()> onFirst = {})
+        : type_(type), onFirst_(std::move(onFirst)) {
+        target->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_ && count++ == 0 && onFirst_) onFirst_();
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> onFirst_;
+};
+
+void Report(const char* what, double cpu, double wall) {
+    std::printf("%s: cpu %.3f s over %.3f s = %.2f %% of a core\n", what, cpu, wall, 100.0 * cpu / wall);
+}
+
+int Startup(long long t0) {
+    dunivo::ui::Shell shell;
+    EventCounter paints(shell.window().playfield(), QEvent::Paint, [t0] {
+        std::printf("startup: first frame after %.1f ms\n", (RealtimeNs() - t0) / 1e6);
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    });
+    shell.start();
+    return QApplication::exec();
+}
+
+int Idle(double seconds) {
+    dunivo::ui::Shell shell;
+    shell.start();
+    RunFor(1.0);
+    const double cpu = CpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    RunFor(seconds);
+    Report("idle", CpuSeconds() - cpu, wall.nsecsElapsed() / 1e9);
+    return 0;
+}
+
+// The computer's one-second pause before its shot, or the two-second explosion: both
+// are waits that run the event loop inside a handler.
+int Wait(bool explosion) {
+    dunivo::ui::Shell shell;
+    shell.start();
+    RunFor(0.5);
+    Game& game = shell.game();
+    const double cpu = CpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    shell.window().enter([&game, explosion] {
+        if (explosion) {
+            game.KillTank(kTrue);
+        } else {
+            game.SetupTurn(kFalse);
+            game.ComputerTurn();
+        }
+    });
+    Report(explosion ? "explosion wait" : "computer's pause", CpuSeconds() - cpu, wall.nsecsElapsed() / 1e9);
+    return 0;
+}
+
+// Flights in two-player mode: each side fires upward beside its own tank with a launch
+// speed that keeps the shell in the air for about 400 ticks, so the shell falls into the
+// ground and the turn passes; every tick does its full work.
+int Flights(int speed, double seconds) {
+    dunivo::ui::Shell shell;
+    shell.start();
+    Game& game = shell.game();
+    dunivo::ui::MainWindow& window = shell.window();
+    window.enter([&game, speed] {
+        game.mnuMulti_Click();
+        game.Speed = static_cast<std::uint8_t>(speed);
+        game.tmTimer.Interval = speed;
+    });
+    RunFor(0.3);
+
+    EventCounter paints(window.playfield(), QEvent::Paint);
+    int flights = 0;
+    int ticks = 0;
+    double flying = 0;
+    double cpu = 0;
+    while (flying < seconds) {
+        window.enter([&game] {
+            game.scrAngle.Set(0);
+            game.Fire();
+            const double towardsMiddle = game.IsRedTurn == kTrue ? 40 : -40;
+            game.ShotX += towardsMiddle * dunivo::kTwipsPerPixel;
+            game.ShotSpeed.Y = 2000;
+        });
+        const double cpuBefore = CpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (game.Flying == kFalse) loop.quit();
+        });
+        poll.start(5);
+        loop.exec();
+        flying += wall.nsecsElapsed() / 1e9;
+        cpu += CpuSeconds() - cpuBefore;
+        ++flights;
+        ticks += game.TickCount;
+    }
+    const double nominal = 1000.0 / speed;
+    std::printf("flight at Speed %d: %d flights, %d ticks in %.3f s = %.1f ticks/s (nominal %.1f, %.1f %%), "
+                "%.1f paints/s\n",
+                speed, flights, ticks, flying, ticks / flying, nominal, 100.0 * ticks / flying / nominal,
+                paints.count / flying);
+    Report("flight", cpu, flying);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "startup" && argc > 2) return Startup(std::atoll(argv[2]));
+    if (mode == "idle") return Idle(argc > 2 ? std::atof(argv[2]) : 5.0);
+    if (mode == "pause") return Wait(false);
+    if (mode == "explosion") return Wait(true);
+    if (mode == "flight" && argc > 2) return Flights(std::atoi(argv[2]), argc > 3 ? std::atof(argv[3]) : 3.0);
+    std::fprintf(stderr, "usage: %s startup <t0-ns> | idle <s> | pause | explosion | flight <speed> [<s>]\n", argv[0]);
+    return 2;
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Measures the whole program on a virtual X display: start-up and peak memory against a
+# bare Qt window, CPU while idle and during the waits, and the flight timer's achieved rate.
+# Usage: scripts/measure.sh   (after a build; see docs/performance.md)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=${DUNIVO_BUILD_DIR:-$root/build}/bin
+for tool in dunivo-measure dunivo-bare-window; do
+  [ -x "$bin/$tool" ] || { echo "no $bin/$tool: build first (scripts/build.sh)" >&2; exit 1; }
+done
+
+display=:$((200 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+config=$(mktemp -d)
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$config"' EXIT
+export DISPLAY=$display XDG_CONFIG_HOME=$config QT_QPA_PLATFORM=xcb
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+runs=${RUNS:-7}
+# Start-up and peak memory, alternating the two programs so that both see the same machine.
+startup() {  # program -> "<ms> <peak kB>"
+  local out
+  out=$( { /usr/bin/time -f 'peak %M' "$1" startup "$(date +%s%N)" ; } 2>&1 | grep -E 'first frame|^peak' )
+  printf '%s %s\n' "$(sed -n 's/.*after \([0-9.]*\) ms.*/\1/p' <<<"$out")" "$(sed -n 's/^peak //p' <<<"$out")"
+}
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+: >"$config/game" && : >"$config/bare"
+for _ in $(seq "$runs"); do
+  startup "$bin/dunivo-measure" >>"$config/game"
+  startup "$bin/dunivo-bare-window" >>"$config/bare"
+done
+game_ms=$(cut -d' ' -f1 "$config/game" | median); bare_ms=$(cut -d' ' -f1 "$config/bare" | median)
+game_kb=$(cut -d' ' -f2 "$config/game" | median); bare_kb=$(cut -d' ' -f2 "$config/bare" | median)
+echo "start-up to first frame (median of $runs): game $game_ms ms, bare window $bare_ms ms," \
+  "ratio $(awk "BEGIN {printf \"%.2f\", $game_ms / $bare_ms}")"
+echo "peak memory (median of $runs): game $game_kb kB, bare window $bare_kb kB," \
+  "ratio $(awk "BEGIN {printf \"%.2f\", $game_kb / $bare_kb}")"
+
+"$bin/dunivo-measure" idle 5 2>/dev/null
+"$bin/dunivo-measure" pause 2>/dev/null
+"$bin/dunivo-measure" explosion 2>/dev/null
+"$bin/dunivo-measure" flight 1 3 2>/dev/null
+"$bin/dunivo-measure" flight 10 3 2>/dev/null
