@@ -1,6 +1,7 @@
 #include "surface/surface.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -15,6 +16,16 @@ std::int32_t CInt(double value) {
         return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(rounded);
 }
+
+namespace {
+
+// A bound of a shape in whole pixels, held to just outside 0..limit before it becomes an
+// int: a coordinate far off the field must clip, not overflow.
+int PixelBound(double value, int limit) {
+    return static_cast<int>(std::clamp(value, -1.0, static_cast<double>(limit)));
+}
+
+}  // namespace
 
 void PixelRect::unite(const PixelRect& other) {
     if (other.empty()) return;
@@ -48,26 +59,54 @@ void Surface::markDirty(int left, int top, int right, int bottom) {
 PixelRect Surface::TakeDirty() { return std::exchange(dirty_, PixelRect{}); }
 
 void Surface::fillCapsule(double ax, double ay, double bx, double by, double radius, Colour colour) {
-    const int left = std::max(0, static_cast<int>(std::floor(std::min(ax, bx) - radius)));
-    const int right = std::min(width_ - 1, static_cast<int>(std::ceil(std::max(ax, bx) + radius)));
-    const int top = std::max(0, static_cast<int>(std::floor(std::min(ay, by) - radius)));
-    const int bottom = std::min(height_ - 1, static_cast<int>(std::ceil(std::max(ay, by) + radius)));
-    if (left > right || top > bottom) return;
-
+    const int top = std::max(0, PixelBound(std::floor(std::min(ay, by) - radius), height_));
+    const int bottom = std::min(height_ - 1, PixelBound(std::ceil(std::max(ay, by) + radius), height_));
     const double dx = bx - ax;
     const double dy = by - ay;
-    const double lengthSquared = dx * dx + dy * dy;
-    const double radiusSquared = radius * radius;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    // Pixels within `radius` of the segment. A capsule is convex, so each row meets it in one
+    // run: the hull of the runs of the two end discs and of the band between them.
+    int minX = width_, maxX = -1;
     for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) {
-            double t = 0.0;
-            if (lengthSquared > 0.0) t = std::clamp(((x - ax) * dx + (y - ay) * dy) / lengthSquared, 0.0, 1.0);
-            const double ex = x - (ax + t * dx);
-            const double ey = y - (ay + t * dy);
-            if (ex * ex + ey * ey <= radiusSquared) put(x, y, colour);
+        double lo = kInfinity, hi = -kInfinity;
+        for (auto [cx, cy] : {std::pair{ax, ay}, std::pair{bx, by}}) {
+            const double h2 = radius * radius - (y - cy) * (y - cy);
+            if (h2 < 0) continue;
+            const double h = std::sqrt(h2);
+            lo = std::min(lo, cx - h);
+            hi = std::max(hi, cx + h);
         }
+        if (length > 0) {
+            // The band: 0 <= along <= length^2 and |across| <= radius * length, both linear in x.
+            double bandLo = -kInfinity, bandHi = kInfinity;
+            auto within = [&](double a, double b, double low, double high) {
+                if (a == 0) {
+                    if (b < low || b > high) bandLo = kInfinity;
+                    return;
+                }
+                const double x1 = (low - b) / a, x2 = (high - b) / a;
+                bandLo = std::max(bandLo, std::min(x1, x2));
+                bandHi = std::min(bandHi, std::max(x1, x2));
+            };
+            within(dx, (y - ay) * dy - ax * dx, 0, length * length);
+            within(dy, -ax * dy - (y - ay) * dx, -radius * length, radius * length);
+            if (bandLo <= bandHi) {
+                lo = std::min(lo, bandLo);
+                hi = std::max(hi, bandHi);
+            }
+        }
+        if (lo > hi) continue;
+        constexpr double kSlack = 1e-9;  // keeps pixels exactly on the edge inside
+        const int first = std::max(0, PixelBound(std::ceil(lo - kSlack), width_));
+        const int last = std::min(width_ - 1, PixelBound(std::floor(hi + kSlack), width_));
+        if (first > last) continue;
+        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(index(first, y)), last - first + 1,
+                    0xff000000u | colour);
+        minX = std::min(minX, first);
+        maxX = std::max(maxX, last);
     }
-    markDirty(left, top, right + 1, bottom + 1);
+    if (minX <= maxX) markDirty(minX, top, maxX + 1, bottom + 1);
 }
 
 void Surface::Line(double x1, double y1, double x2, double y2) {
@@ -82,10 +121,10 @@ void Surface::Line(double x1, double y1, double x2, double y2) {
 
 void Surface::Box(double x1, double y1, double x2, double y2, Colour colour) {
     const double scale = Scale();
-    int left = CInt(x1 / scale);
-    int right = CInt(x2 / scale);
-    int top = CInt(y1 / scale);
-    int bottom = CInt(y2 / scale);
+    fillPixels(CInt(x1 / scale), CInt(y1 / scale), CInt(x2 / scale), CInt(y2 / scale), colour);
+}
+
+void Surface::fillPixels(int left, int top, int right, int bottom, Colour colour) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     left = std::max(left, 0);
@@ -104,31 +143,29 @@ void Surface::Circle(double x, double y, double radius, Colour colour) {
     const double cx = x / scale;
     const double cy = y / scale;
     const double r = std::abs(radius) / scale;
-    const double pen = std::max(DrawWidth, 1);
+    const int pen = std::max(DrawWidth, 1);
+    if (r < 1) {
+        // Too small to cover a pixel: a dot the size of the pen, centred on the pixel the
+        // centre lies in (an even pen half a pixel up and left, as in Line).
+        const int left = CInt(cx) - pen / 2;
+        const int top = CInt(cy) - pen / 2;
+        fillPixels(left, top, left + pen - 1, top + pen - 1, colour);
+        return;
+    }
+    // The pen runs just inside the circle's edge; what lies inside the pen gets the fill.
     const double inner = std::max(r - pen, 0.0);
-
-    const int left = std::max(0, static_cast<int>(std::floor(cx - r)));
-    const int right = std::min(width_ - 1, static_cast<int>(std::ceil(cx + r)));
-    const int top = std::max(0, static_cast<int>(std::floor(cy - r)));
-    const int bottom = std::min(height_ - 1, static_cast<int>(std::ceil(cy + r)));
-    bool painted = false;
+    const int left = std::max(0, PixelBound(std::floor(cx - r), width_));
+    const int right = std::min(width_ - 1, PixelBound(std::ceil(cx + r), width_));
+    const int top = std::max(0, PixelBound(std::floor(cy - r), height_));
+    const int bottom = std::min(height_ - 1, PixelBound(std::ceil(cy + r), height_));
     for (int py = top; py <= bottom; ++py) {
         for (int px = left; px <= right; ++px) {
             const double d2 = (px - cx) * (px - cx) + (py - cy) * (py - cy);
             if (d2 > r * r) continue;
-            put(px, py, d2 > inner * inner ? colour : FillColor);
-            painted = true;
+            put(px, py, d2 < inner * inner ? FillColor : colour);
         }
     }
-    if (painted) {
-        markDirty(left, top, right + 1, bottom + 1);
-        return;
-    }
-    const int px = CInt(cx);
-    const int py = CInt(cy);
-    if (!inside(px, py)) return;
-    put(px, py, colour);
-    markDirty(px, py, px + 1, py + 1);
+    markDirty(left, top, right + 1, bottom + 1);
 }
 
 std::int32_t Surface::Point(double x, double y) const {
@@ -139,66 +176,111 @@ std::int32_t Surface::Point(double x, double y) const {
     return static_cast<std::int32_t>(PixelAt(px, py));
 }
 
-std::size_t Surface::FloodFill(int x, int y, std::initializer_list<Colour> borders) {
-    if (!inside(x, y)) return 0;
-    const std::uint32_t fill = 0xff000000u | FillColor;
-    const bool fillIsBorder = std::find(borders.begin(), borders.end(), FillColor) != borders.end();
-    // Pixels already painted count as borders; when the fill colour is not a border itself
-    // they have to be remembered, or the fill would walk over them again and again.
-    std::vector<bool> visited;
-    if (!fillIsBorder) visited.assign(pixels_.size(), false);
-    auto blocked = [&](int px, int py) {
-        const std::size_t i = index(px, py);
-        if (!fillIsBorder && visited[i]) return true;
-        const Colour c = pixels_[i] & 0x00ffffffu;
-        return std::find(borders.begin(), borders.end(), c) != borders.end();
-    };
-    if (blocked(x, y)) return 0;
+namespace {
 
+// The border colours of a fill, as the buffer stores them; N is known at compile time so
+// that the test in the fill's inner loop is a couple of compares.
+template <std::size_t N>
+struct Borders {
+    std::array<std::uint32_t, N> colours;
+    bool has(std::uint32_t pixel) const {
+        for (std::uint32_t c : colours)
+            if (pixel == c) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+std::size_t Surface::FloodFill(int x, int y, std::initializer_list<Colour> borders) {
+    const std::size_t count = borders.size();
+    auto stored = [&](std::size_t i) { return 0xff000000u | borders.begin()[std::min(i, count - 1)]; };
+    if (count == 1) return floodFill(x, y, Borders<1>{{stored(0)}});
+    if (count == 2) return floodFill(x, y, Borders<2>{{stored(0), stored(1)}});
+    if (count == 3) return floodFill(x, y, Borders<3>{{stored(0), stored(1), stored(2)}});
+    if (count >= 4) return floodFill(x, y, Borders<4>{{stored(0), stored(1), stored(2), stored(3)}});
+    return 0;
+}
+
+template <typename BorderSet>
+std::size_t Surface::floodFill(int x, int y, const BorderSet& borders) {
+    if (!inside(x, y) || borders.has(pixels_[index(x, y)])) return 0;
+    const std::uint32_t fill = 0xff000000u | FillColor;
+    if (borders.has(fill)) {
+        // What is painted becomes a border itself, so no pixel is visited twice.
+        return spanFill(x, y, [&](std::size_t i) { return !borders.has(pixels_[i]); },
+                        [&](std::size_t i) { pixels_[i] = fill; });
+    }
+    // Otherwise painted pixels must be remembered, or the fill would walk over them again.
+    std::vector<bool> visited(pixels_.size(), false);
+    return spanFill(x, y, [&](std::size_t i) { return !visited[i] && !borders.has(pixels_[i]); },
+                    [&](std::size_t i) {
+                        pixels_[i] = fill;
+                        visited[i] = true;
+                    });
+}
+
+// A scanline fill that keeps segments, not pixels, on an explicit stack: each pixel is
+// looked at about twice, and a whole field cannot overflow the call stack.
+template <typename Open, typename Paint>
+std::size_t Surface::spanFill(int x, int y, Open open, Paint paint) {
+    std::vector<FillSegment>& stack = fillStack_;
+    stack.clear();
+    auto push = [&](int row, int left, int right, int dy) {
+        if (row + dy >= 0 && row + dy < height_) stack.push_back({row, left, right, dy});
+    };
+    push(y, x, x, 1);
+    push(y + 1, x, x, -1);
     std::size_t painted = 0;
     int minX = x, maxX = x, minY = y, maxY = y;
-    std::vector<std::pair<int, int>> stack{{x, y}};
     while (!stack.empty()) {
-        auto [sx, sy] = stack.back();
+        const FillSegment seg = stack.back();
         stack.pop_back();
-        if (blocked(sx, sy)) continue;
-        int left = sx;
-        while (left > 0 && !blocked(left - 1, sy)) --left;
-        int right = sx;
-        while (right + 1 < width_ && !blocked(right + 1, sy)) ++right;
-        for (int px = left; px <= right; ++px) {
-            const std::size_t i = index(px, sy);
-            pixels_[i] = fill;
-            if (!fillIsBorder) visited[i] = true;
-        }
-        painted += static_cast<std::size_t>(right - left + 1);
-        minX = std::min(minX, left);
-        maxX = std::max(maxX, right);
-        minY = std::min(minY, sy);
-        maxY = std::max(maxY, sy);
-        for (int ny : {sy - 1, sy + 1}) {
-            if (ny < 0 || ny >= height_) continue;
-            bool inRun = false;
-            for (int px = left; px <= right; ++px) {
-                const bool open = !blocked(px, ny);
-                if (open && !inRun) stack.emplace_back(px, ny);
-                inRun = open;
+        const int row = seg.y + seg.dy;
+        const std::size_t base = index(0, row);
+        auto isOpen = [&](int px) { return open(base + static_cast<std::size_t>(px)); };
+        // The segment [left, right] of the row before this one was painted: every run of
+        // open pixels in this row that touches it is painted, and whatever part of a run
+        // reaches beyond the segment is explored back in the other direction too.
+        int px = seg.left;
+        while (px <= seg.right) {
+            if (!isOpen(px)) {
+                ++px;
+                continue;
             }
+            int first = px;
+            if (px == seg.left)
+                while (first > 0 && isOpen(first - 1)) --first;
+            int last = px;
+            while (last + 1 < width_ && isOpen(last + 1)) ++last;
+            for (int i = first; i <= last; ++i) paint(base + static_cast<std::size_t>(i));
+            push(row, first, last, seg.dy);
+            if (first < seg.left) push(row, first, seg.left - 1, -seg.dy);
+            if (last > seg.right) push(row, seg.right + 1, last, -seg.dy);
+            painted += static_cast<std::size_t>(last - first + 1);
+            minX = std::min(minX, first);
+            maxX = std::max(maxX, last);
+            minY = std::min(minY, row);
+            maxY = std::max(maxY, row);
+            px = last + 2;
         }
     }
-    markDirty(minX, minY, maxX + 1, maxY + 1);
+    if (painted > 0) markDirty(minX, minY, maxX + 1, maxY + 1);
     return painted;
 }
 
 void Surface::BitBlt(int x, int y, int w, int h, const PixelMap& sprite) {
-    w = std::min(w, sprite.width);
-    h = std::min(h, sprite.height);
-    for (int sy = 0; sy < h; ++sy) {
-        for (int sx = 0; sx < w; ++sx) {
-            if (inside(x + sx, y + sy)) put(x + sx, y + sy, sprite.at(sx, sy) & 0x00ffffffu);
-        }
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min({x + std::min(w, sprite.width), width_});
+    const int bottom = std::min({y + std::min(h, sprite.height), height_});
+    if (left >= right || top >= bottom) return;
+    for (int py = top; py < bottom; ++py) {
+        const std::uint32_t* from = &sprite.argb[static_cast<std::size_t>((py - y) * sprite.width + (left - x))];
+        std::uint32_t* to = &pixels_[index(left, py)];
+        for (int px = left; px < right; ++px) *to++ = 0xff000000u | (*from++ & 0x00ffffffu);
     }
-    markDirty(x, y, x + w, y + h);
+    markDirty(left, top, right, bottom);
 }
 
 }  // namespace dunivo

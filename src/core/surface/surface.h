@@ -56,7 +56,7 @@ public:
     // The filled box between two corners, both corner pixels included.
     void Box(double x1, double y1, double x2, double y2, Colour colour);
     // Outline in `colour` (pen DrawWidth), inside filled with FillColor. A circle too small
-    // to cover a pixel still colours the pixel its centre lies in.
+    // to cover a pixel is a dot the size of the pen at the pixel its centre lies in.
     void Circle(double x, double y, double radius, Colour colour);
     // The colour at a point, or -1 outside the image.
     std::int32_t Point(double x, double y) const;
@@ -82,13 +82,27 @@ private:
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     void put(int x, int y, Colour colour) { pixels_[index(x, y)] = 0xff000000u | colour; }
     void markDirty(int left, int top, int right, int bottom);
+    // The box of whole pixels between two corners, both included, clipped.
+    void fillPixels(int left, int top, int right, int bottom, Colour colour);
     void fillCapsule(double ax, double ay, double bx, double by, double radius, Colour colour);
+    template <typename BorderSet>
+    std::size_t floodFill(int x, int y, const BorderSet& borders);
+    template <typename Open, typename Paint>
+    std::size_t spanFill(int x, int y, Open open, Paint paint);
+
+    struct FillSegment {
+        int y;
+        int left;
+        int right;
+        int dy;
+    };
 
     int width_;
     int height_;
     Colour backColor_ = 0;
     std::vector<std::uint32_t> pixels_;
     PixelRect dirty_;
+    std::vector<FillSegment> fillStack_;  // scratch of FloodFill, kept to spare an allocation a tick
 };
 
 // Round half to even, as the game's conversions of real numbers to integers do.
