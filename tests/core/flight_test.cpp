@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace dunivo::test {
+namespace {
+
+constexpr Colour kGrey = RGB(128, 128, 128);
+
+// A first game, then a flat field under it: sky down to row kGround, ground below, red at
+// x 150 and blue at x 450 standing on it. Two players unless a test says otherwise, so
+// that the end of a flight does not start the computer.
+class Flight : public ::testing::Test {
+protected:
+    static constexpr int kGround = 300;
+
+    void SetUp() override {
+        game.Form_Load();
+        game.TwoPlayers = kTrue;
+        Surface& field = game.pctField;
+        field.SetBackColor(kSkyCyan);
+        field.Box(0, kGround, Game::kFieldWidth - 1, Game::kFieldHeight - 1, kGroundGreen);
+        game.TankRed.Move(150, kGround - game.TankRed.Height());
+        game.TankBlue.Move(450, kGround - game.TankBlue.Height());
+        game.TankFresh();
+    }
+
+    // Fires the side to play, then puts the shell where a case needs it (pixels) with
+    // the velocity it needs (twips).
+    void launch(double x, double y, Vector velocity) {
+        game.Fire();
+        game.ShotX = x * 15;
+        game.ShotY = y * 15;
+        game.ShotSpeed = velocity;
+    }
+    void tick() {
+        h.clock.now += game.tmTimer.Interval / 1000.0;
+        game.Enter([this] { game.tmTimer_Timer(); });
+    }
+    // Ticks until the flight ends; returns the ticks run.
+    int fly(int limit = 2000) {
+        int ticks = 0;
+        while (game.Flying == kTrue && ticks < limit) {
+            tick();
+            ++ticks;
+        }
+        return ticks;
+    }
+    Colour at(int x, int y) const { return game.pctField.PixelAt(x, y); }
+    void strip(int x, Colour colour) { game.pctField.Box(x, 60, x, 140, colour); }
+
+    Harness h;
+    Game& game = h.game;
+};
+
+TEST_F(Flight, FireLaunchesFromAboveTheMiddleOfTheSidesTank) {
+    struct Case {
+        const char* name;
+        Flag isRedTurn;
+        const SpritePicture& tank;
+        const char* sound;
+        double vx, vy;
+    };
+    game.BlueAim = {-60, 500};
+    // Any value but -1 picks blue.
+    for (const Case& c : {Case{"red", kTrue, game.TankRed, "FireR", 200, 346.410},
+                          Case{"blue", kFalse, game.TankBlue, "FireB", -433.013, 250},
+                          Case{"one", 1, game.TankBlue, "FireB", -433.013, 250}}) {
+        SCOPED_TRACE(c.name);
+        game.Flying = kFalse;
+        game.tmTimer.Enabled = false;
+        game.JustFired = kFalse;
+        game.IsRedTurn = c.isRedTurn;
+        h.sound.played.clear();
+
+        game.Fire();
+
+        EXPECT_EQ(game.pctField.mousePointer, MousePointer::Custom);
+        EXPECT_EQ(game.lblStat.Caption, "Vystřeleno");
+        EXPECT_EQ(h.sound.played, std::vector<std::string>{std::string("/game/") + c.sound + ".WAV"});
+        EXPECT_EQ(game.pctField.scaleMode, ScaleMode::Pixels);
+        EXPECT_DOUBLE_EQ(game.ShotX, (c.tank.Left() + 8) * 15);
+        EXPECT_DOUBLE_EQ(game.ShotY, c.tank.Top() * 15 - 5);
+        EXPECT_NEAR(game.ShotSpeed.X, c.vx, 1e-3);
+        EXPECT_NEAR(game.ShotSpeed.Y, c.vy, 1e-3);
+        EXPECT_EQ(game.JustFired, kTrue);
+        EXPECT_EQ(game.Flying, kTrue);
+        EXPECT_TRUE(game.tmTimer.Enabled);
+    }
+}
+
+TEST_F(Flight, FireWhileAShellFliesDoesNothing) {
+    game.Fire();
+    tick();
+    const double x = game.ShotX, y = game.ShotY, vy = game.ShotSpeed.Y;
+    game.IsRedTurn = kFalse;
+    game.Fire();
+    EXPECT_EQ(game.ShotX, x);
+    EXPECT_EQ(game.ShotY, y);
+    EXPECT_EQ(game.ShotSpeed.Y, vy);
+    EXPECT_EQ(game.JustFired, kFalse);
+    EXPECT_EQ(h.sound.count("FireB"), 0);
+}
+
+TEST_F(Flight, StraightUpRisesFortyTicksAndFallsBackOntoItsOwnTank) {
+    ASSERT_TRUE(game.scrAngle.Set(0));
+    ASSERT_EQ(game.RedAim, (AimData{0, 400}));
+    game.Fire();
+    const double x = game.ShotX;
+    std::vector<double> heights{game.ShotY};
+    while (game.Flying == kTrue && heights.size() < 500) {
+        tick();
+        heights.push_back(game.ShotY);
+        EXPECT_EQ(game.ShotX, x);
+    }
+    for (std::size_t n = 1; n <= 40; ++n) EXPECT_LT(heights[n], heights[n - 1]) << "tick " << n;
+    EXPECT_EQ(heights[41], heights[40]);
+    for (std::size_t n = 42; n < heights.size(); ++n) EXPECT_GT(heights[n], heights[n - 1]) << "tick " << n;
+
+    EXPECT_EQ(h.sound.count("CrashR"), 1);
+    EXPECT_EQ(h.sound.count("EarthQ"), 0);
+    EXPECT_EQ(game.lblBlueScore.Caption, "1");
+    EXPECT_EQ(game.lblRedScore.Caption, "0");
+    EXPECT_EQ(game.lblStat.Caption, "Stiskněte mezerník");
+    EXPECT_EQ(game.lblStat.ForeColor, kBlack);
+    EXPECT_EQ(game.LastLoser, kTrue);
+    EXPECT_GT(game.TickCount, 70);
+    EXPECT_FALSE(game.tmTimer.Enabled);
+    EXPECT_EQ(game.pctField.mousePointer, MousePointer::Arrow);
+}
+
+TEST_F(Flight, GroundHitCutsACraterAndPassesTheTurn) {
+    launch(300, 280, {0, 0});
+    fly();
+    const int px = CInt(game.ShotX / 15), py = CInt(game.ShotY / 15);
+    ASSERT_EQ(px, 300);
+    ASSERT_GE(py + 4, kGround);
+
+    EXPECT_EQ(h.sound.count("EarthQ"), 1);
+    EXPECT_EQ(at(300, py + 7), kSkyCyan);
+    EXPECT_EQ(at(305, py + 6), kSkyCyan);
+    EXPECT_EQ(at(300, py + 12), kGroundGreen);
+    EXPECT_EQ(at(315, kGround + 1), kGroundGreen);
+    EXPECT_EQ(at(300, py + 25), kGroundGreen);  // no wider circle
+    EXPECT_FALSE(game.tmTimer.Enabled);
+    EXPECT_EQ(game.Flying, kFalse);
+    EXPECT_EQ(game.pctField.mousePointer, MousePointer::Arrow);
+    EXPECT_EQ(game.IsRedTurn, kFalse);
+    EXPECT_EQ(game.lblStat.Caption, "Hraje modrý tank");
+    EXPECT_EQ(game.scrAngle.Value(), -30);
+    EXPECT_EQ(h.sound.count("FireB"), 0);
+}
+
+struct EdgeCase {
+    const char* name;
+    std::uint8_t pong;
+    double x;                       // pixels
+    double vx;                      // twips
+    double wrappedX;                // twips after the first tick, when wrapping
+    int wrappedPixel;               // where the second tick draws the shell
+    int craterPixel, beyondCrater;  // inside and outside the exit crater, without wrapping
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SideEdge : public Flight, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(SideEdge, WrapsWithPongAndEndsTheFlightWithout) {
+    const EdgeCase& c = GetParam();
+    game.Pong = c.pong;
+    // Something to show the exit crater on: in the sky it would not be seen.
+    game.pctField.Box(0, 90, 20, 110, kGrey);
+    game.pctField.Box(613, 90, 633, 110, kGrey);
+    launch(c.x, 100, {c.vx, 0});
+    tick();
+    if (c.pong != 0) {
+        EXPECT_EQ(game.Flying, kTrue);
+        EXPECT_EQ(game.ShotX, c.wrappedX);
+        EXPECT_EQ(game.ShotSpeed.X, c.vx);
+        tick();
+        EXPECT_EQ(game.ShotX, c.wrappedX + c.vx / 5);
+        EXPECT_EQ(at(c.wrappedPixel, 100), kShellRed);
+        EXPECT_EQ(game.lblStat.Caption, "Vystřeleno");
+    } else {
+        EXPECT_EQ(game.Flying, kFalse);
+        EXPECT_FALSE(game.tmTimer.Enabled);
+        EXPECT_EQ(game.lblStat.Caption, "Hraje modrý tank");
+        EXPECT_EQ(at(c.craterPixel, 100), kSkyCyan);
+        EXPECT_EQ(at(c.beyondCrater, 100), kGrey);
+        EXPECT_EQ(h.sound.count("EarthQ"), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SideEdge,
+                         ::testing::Values(EdgeCase{"RightPong", 1, 633, 300, 0, 4, 0, 0},
+                                           EdgeCase{"LeftPong", 1, 1, -300, Game::kFieldWidth * 15, 630, 0, 0},
+                                           EdgeCase{"RightNoPong", 0, 633, 300, 0, 0, 630, 620},
+                                           EdgeCase{"LeftNoPong", 0, 1, -300, 0, 0, 4, 15}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Flight, AShellAboveTheTopComesBackAndIsDrawnAgain) {
+    launch(300, 5, {0, 300});
+    bool wentAbove = false;
+    bool drawnOnReturn = false;
+    for (int n = 0; n < 500 && game.Flying == kTrue; ++n) {
+        tick();
+        if (game.ShotY < 0) {
+            wentAbove = true;
+            EXPECT_EQ(game.Flying, kTrue);
+        } else if (wentAbove && !drawnOnReturn && game.Flying == kTrue) {
+            drawnOnReturn = true;
+            EXPECT_EQ(at(300, CInt(game.ShotY / 15)), kShellRed);
+        }
+    }
+    EXPECT_TRUE(wentAbove);
+    EXPECT_TRUE(drawnOnReturn);
+    EXPECT_EQ(h.sound.count("EarthQ"), 1);
+}
+
+struct TankColours {
+    const char* name;
+    bool red, blue;  // strips beside the shell's path
+    double vy;
+    int ticks;
+    const char* crash;
+    Flag loser;
+};
+
+void PrintTo(const TankColours& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TankHit : public Flight, public ::testing::WithParamInterface<TankColours> {};
+
+// The shell falls between two strips that the side probes see from the first tick.
+TEST_P(TankHit, CountsOnlyAfterTenTicksAndOutsideTheApexAndBlueWins) {
+    const TankColours& c = GetParam();
+    if (c.red) strip(296, kPureRed);
+    if (c.blue) strip(304, kPureBlue);
+    launch(300, 100, {0, c.vy});
+    EXPECT_EQ(fly(), c.ticks);
+    EXPECT_EQ(game.TickCount, c.ticks);
+    EXPECT_EQ(h.sound.count(c.crash), 1);
+    EXPECT_EQ(h.sound.count("CrashR") + h.sound.count("CrashB"), 1);
+    EXPECT_EQ(game.LastLoser, c.loser);
+    EXPECT_EQ(game.lblStat.Caption, "Stiskněte mezerník");
+    EXPECT_EQ(game.IsRedTurn, kTrue);  // the turn does not pass
+    EXPECT_EQ((c.loser == kTrue ? game.lblBlueScore : game.lblRedScore).Caption, "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TankHit,
+                         ::testing::Values(TankColours{"Red", true, false, 0, 11, "CrashR", kTrue},
+                                           TankColours{"Blue", false, true, 0, 11, "CrashB", kFalse},
+                                           TankColours{"BothIsBlue", true, true, 0, 11, "CrashB", kFalse},
+                                           // Tick 11 leaves a vertical speed of exactly 10: not yet a hit.
+                                           TankColours{"RisingTenAtTick11", false, true, 120, 12, "CrashB", kFalse},
+                                           TankColours{"FallingTenAtTick11", false, true, 100, 12, "CrashB", kFalse}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Flight, ATickInsideTheExplosionsWaitDoesNothing) {
+    strip(304, kPureBlue);
+    launch(300, 100, {0, 0});
+    bool flyingInWait = false, unchanged = false, running = false;
+    h.pump.duringNextWait([&] {
+        flyingInWait = game.Flying == kTrue;
+        running = game.TickRunning();
+        const double x = game.ShotX, y = game.ShotY, vy = game.ShotSpeed.Y;
+        const std::int16_t ticks = game.TickCount;
+        game.pctField.TakeDirty();
+        game.tmTimer_Timer();
+        unchanged = game.ShotX == x && game.ShotY == y && game.ShotSpeed.Y == vy && game.TickCount == ticks &&
+                    game.pctField.TakeDirty().empty();
+    });
+    EXPECT_EQ(fly(), 11);
+    EXPECT_TRUE(flyingInWait);
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(unchanged);
+    EXPECT_FALSE(game.TickRunning());
+    EXPECT_EQ(h.sound.count("CrashB"), 1);
+}
+
+TEST_F(Flight, InSinglePlayerTheComputerFiresWithinTheTickThatEndsRedsFlight) {
+    game.TwoPlayers = kFalse;
+    launch(300, 280, {0, 0});
+    std::string statusInWait;
+    bool tickInWait = false;
+    h.pump.duringNextWait([&] {
+        statusInWait = game.lblStat.Caption;
+        tickInWait = game.TickRunning();
+    });
+    while (h.sound.count("EarthQ") == 0 && game.TickCount < 100) tick();
+
+    EXPECT_EQ(statusInWait, "Hraje modrý tank");
+    EXPECT_TRUE(tickInWait);
+    EXPECT_EQ(h.sound.count("FireB"), 1);
+    EXPECT_EQ(game.IsRedTurn, kFalse);
+    EXPECT_EQ(game.lblStat.Caption, "Vystřeleno");
+    EXPECT_EQ(game.Flying, kTrue);
+    EXPECT_EQ(game.JustFired, kTrue);
+}
+
+struct Restart {
+    const char* name;
+    const char* phase;
+    Flag twoPlayers;
+    Flag lastLoser;
+    const char* status;  // after Fire
+    int fireB;
+};
+
+void PrintTo(const Restart& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NextGame : public Flight, public ::testing::WithParamInterface<Restart> {};
+
+TEST_P(NextGame, FireStartsItWithTheLastLoser) {
+    const Restart& c = GetParam();
+    game.TwoPlayers = c.twoPlayers;
+    game.LastLoser = c.lastLoser;
+    game.lblStat.Caption = c.phase;
+    const int reseeds = h.random.reseeds;
+    game.Enter([this] { game.Fire(); });
+    EXPECT_GT(h.random.reseeds, reseeds);  // a new landscape
+    EXPECT_EQ(game.lblStat.Caption, c.status);
+    EXPECT_EQ(game.IsRedTurn, c.lastLoser == kFalse ? kFalse : kTrue);
+    EXPECT_EQ(h.sound.count("FireB"), c.fireB);
+    EXPECT_EQ(h.sound.count("FireR"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NextGame,
+    ::testing::Values(Restart{"RedLost", "Stiskněte mezerník", kFalse, kTrue, "Hraje červený tank", 0},
+                      Restart{"BlueLostComputerFires", "Stiskněte mezerník", kFalse, kFalse, "Vystřeleno", 1},
+                      Restart{"BlueLostTwoPlayers", "Stiskněte mezerník", kTrue, kFalse, "Hraje modrý tank", 0},
+                      Restart{"AutomaticRestart", "Strpení...", kTrue, kTrue, "Hraje červený tank", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class AutoRestart : public Flight, public ::testing::WithParamInterface<bool> {};
+
+// Space in the pause before an automatic restart starts the next game at once; the
+// automatic Fire then finds blue to play and fires blue's first shot.
+TEST_P(AutoRestart, SpaceDuringThePauseStartsTheGameAndTheAutomaticFireShoots) {
+    const bool space = GetParam();
+    game.AutoNext = 1;
+    strip(304, kPureBlue);
+    launch(300, 100, {0, 0});
+    std::string statusInPause;
+    h.pump.duringNextWait([&] {      // the explosion
+        h.pump.duringNextWait([&] {  // the pause
+            statusInPause = game.lblStat.Caption;
+            if (space) game.Enter([this] { game.Form_KeyDown(vk::Space, 0); });
+        });
+    });
+    EXPECT_EQ(fly(11), 11);
+    EXPECT_EQ(statusInPause, "Strpení...");
+    EXPECT_EQ(game.IsRedTurn, kFalse);
+    EXPECT_EQ(game.lblStat.Caption, space ? "Vystřeleno" : "Hraje modrý tank");
+    EXPECT_EQ(h.sound.count("FireB"), space ? 1 : 0);
+    EXPECT_EQ(game.BlueAim, (AimData{-30, 400}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AutoRestart, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Space" : "NoKey"); });
+
+// Whole games between two players aiming at random through the bars.
+TEST(TwoPlayerGames, EveryGameEndsWithADestroyedTank) {
+    constexpr int kMaxShots = 1000;
+    constexpr int kMaxTicks = 5000;
+    for (std::uint32_t seed = 1; seed <= 50; ++seed) {
+        SCOPED_TRACE(seed);
+        Harness h(seed);
+        SeededRandom aims(seed + 1000);
+        Game& game = h.game;
+        game.Form_Load();
+        game.TwoPlayers = kTrue;
+        int shots = 0;
+        while (!game.StatusIs(phase::kPressSpace) && shots < kMaxShots) {
+            const Flag side = game.IsRedTurn;
+            const int away = 10 + static_cast<int>(70 * aims.Rnd());
+            const int angle = side == kTrue ? away : -away;
+            const int power = 100 + static_cast<int>(900 * aims.Rnd());
+            game.Enter([&] {
+                game.scrAngle.Set(angle);
+                game.scrPower.Set(power);
+                game.Form_KeyDown(vk::Space, 0);
+                game.Form_KeyUp(vk::Space, 0);
+            });
+            ASSERT_EQ(side == kTrue ? game.RedAim : game.BlueAim,
+                      (AimData{static_cast<std::int16_t>(angle), static_cast<std::int16_t>(power)}));
+            ASSERT_EQ(game.Flying, kTrue);
+            ASSERT_LT(h.runTimer(kMaxTicks), kMaxTicks);
+            ASSERT_EQ(game.Flying, kFalse);
+            ASSERT_EQ(game.pctField.mousePointer, MousePointer::Arrow);
+            ++shots;
+            if (!game.StatusIs(phase::kPressSpace)) {
+                ASSERT_EQ(game.IsRedTurn, Not(side));
+                ASSERT_EQ(game.lblStat.Caption, side == kTrue ? "Hraje modrý tank" : "Hraje červený tank");
+            }
+        }
+        EXPECT_EQ(game.lblStat.Caption, "Stiskněte mezerník");
+        EXPECT_EQ(game.lblStat.ForeColor, kBlack);
+        EXPECT_EQ(std::stoi(game.lblRedScore.Caption) + std::stoi(game.lblBlueScore.Caption), 1);
+    }
+}
+
+}  // namespace
+}  // namespace dunivo::test

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace dunivo::test {
+namespace {
+
+// A first game loaded, red to play; keys go in as the shell sends them.
+class Keys : public ::testing::Test {
+protected:
+    void SetUp() override { game.Form_Load(); }
+
+    void down(std::int16_t code, std::int16_t mask = 0) {
+        game.Enter([&] { game.Form_KeyDown(code, mask); });
+    }
+    void up(std::int16_t code = vk::Up) {
+        game.Enter([&] { game.Form_KeyUp(code, 0); });
+    }
+    void aim(int angle, int power) {
+        ASSERT_TRUE(game.scrAngle.Set(angle));
+        ASSERT_TRUE(game.scrPower.Set(power));
+    }
+
+    Harness h;
+    Game& game = h.game;
+};
+
+struct SingleKey {
+    const char* name;
+    int angle, power;  // before
+    std::int16_t code, mask;
+    int wantAngle, wantPower;
+};
+
+void PrintTo(const SingleKey& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OneKey : public Keys, public ::testing::WithParamInterface<SingleKey> {};
+
+TEST_P(OneKey, MovesTheBarsAndTheRecordOrFailsWithoutClamping) {
+    const SingleKey& c = GetParam();
+    aim(c.angle, c.power);
+    down(c.code, c.mask);
+    EXPECT_EQ(game.scrAngle.Value(), c.wantAngle);
+    EXPECT_EQ(game.scrPower.Value(), c.wantPower);
+    EXPECT_EQ(game.RedAim, (AimData{static_cast<std::int16_t>(c.wantAngle), static_cast<std::int16_t>(c.wantPower)}));
+    EXPECT_EQ(game.KeyHeld, kTrue);
+    EXPECT_EQ(game.Flying, kFalse);
+    EXPECT_EQ(h.program.ends, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OneKey,
+                         ::testing::Values(SingleKey{"PageUpAt995Fails", 30, 995, vk::PageUp, 0, 30, 995},
+                                           SingleKey{"PageUpAt990", 30, 990, vk::PageUp, 0, 30, 1000},
+                                           SingleKey{"PageDownAt49Fails", 30, 49, vk::PageDown, 0, 30, 49},
+                                           SingleKey{"PageDownAt50", 30, 50, vk::PageDown, 0, 30, 40},
+                                           SingleKey{"HomeIsTheMaximum", 30, 400, vk::Home, 0, 30, 1000},
+                                           SingleKey{"EndIsTheMinimum", 30, 400, vk::End, 0, 30, 40},
+                                           SingleKey{"Insert", 30, 400, vk::Insert, 0, 90, 400},
+                                           SingleKey{"Delete", 30, 400, vk::Delete, 0, -90, 400},
+                                           SingleKey{"Left", 30, 400, vk::Left, 0, 29, 400},
+                                           SingleKey{"Right", 30, 400, vk::Right, 0, 31, 400},
+                                           SingleKey{"LeftAtMinus90Fails", -90, 400, vk::Left, 0, -90, 400},
+                                           SingleKey{"RightAt90Fails", 90, 400, vk::Right, 0, 90, 400},
+                                           SingleKey{"UpAt1000Fails", 30, 1000, vk::Up, 0, 30, 1000},
+                                           SingleKey{"DownAt40Fails", 30, 40, vk::Down, 0, 30, 40},
+                                           SingleKey{"ShiftUpIsUp", 30, 400, vk::Up, vk::ShiftMask, 30, 401},
+                                           SingleKey{"CtrlDownIsDown", 30, 400, vk::Down, vk::CtrlMask, 30, 399},
+                                           SingleKey{"OtherKey", 30, 400, 65, 0, 30, 400},
+                                           SingleKey{"F4WithoutAlt", 30, 400, vk::F4, 0, 30, 400},
+                                           SingleKey{"CtrlAltF4", 30, 400, vk::F4, 6, 30, 400},
+                                           SingleKey{"ShiftAltF4", 30, 400, vk::F4, 5, 30, 400},
+                                           SingleKey{"CtrlShiftAltF4", 30, 400, vk::F4, 7, 30, 400}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Held {
+    const char* name;
+    std::int16_t code;
+    int from;
+    std::map<int, int> powerAfter;  // key-down number -> power
+};
+
+void PrintTo(const Held& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HeldKey : public Keys, public ::testing::WithParamInterface<Held> {};
+
+TEST_P(HeldKey, SpeedsUpFromTheFiftyFirstKeyDown) {
+    const Held& c = GetParam();
+    aim(30, c.from);
+    const int last = c.powerAfter.rbegin()->first;
+    for (int n = 1; n <= last; ++n) {
+        down(c.code);
+        auto it = c.powerAfter.find(n);
+        if (it != c.powerAfter.end()) {
+            EXPECT_EQ(game.scrPower.Value(), it->second) << "key-down " << n;
+        }
+        EXPECT_EQ(game.RedAim.Power, game.scrPower.Value()) << "key-down " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldKey,
+    ::testing::Values(Held{"UpFrom400", vk::Up, 400, {{1, 401}, {2, 402}, {50, 450}, {51, 455}, {52, 460}, {60, 500}}},
+                      // 42 - 5 is out of range: every step of 5 fails, none is clamped to 40.
+                      Held{"DownFrom92", vk::Down, 92, {{1, 91}, {50, 42}, {51, 42}, {52, 42}, {70, 42}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Keys, AfterAReleaseSinglePressesStepByOneAgain) {
+    aim(30, 92);
+    for (int n = 0; n < 60; ++n) down(vk::Down);
+    ASSERT_EQ(game.scrPower.Value(), 42);
+    std::vector<int> powers;
+    for (int n = 0; n < 3; ++n) {
+        up(vk::Down);
+        down(vk::Down);
+        powers.push_back(game.scrPower.Value());
+    }
+    EXPECT_EQ(powers, (std::vector<int>{41, 40, 40}));
+}
+
+TEST_F(Keys, TheCountIsSharedBetweenKeysAndAnyReleaseRestartsIt) {
+    aim(30, 400);
+    for (int n = 0; n < 30; ++n) down(vk::Up);  // counts 0..29
+    ASSERT_EQ(game.scrPower.Value(), 430);
+    for (int n = 0; n < 20; ++n) down(vk::Down);  // Up still held: 30..49
+    EXPECT_EQ(game.RepeatCount, 49);
+    EXPECT_EQ(game.scrPower.Value(), 410);
+    down(vk::Down);  // the 51st key-down of the hold
+    EXPECT_EQ(game.scrPower.Value(), 405);
+
+    up(vk::Up);  // Down is still physically held, but the count starts again
+    down(vk::Down);
+    EXPECT_EQ(game.RepeatCount, 0);
+    EXPECT_EQ(game.scrPower.Value(), 404);
+}
+
+TEST_F(Keys, RepeatCountStopsAt32767) {
+    aim(30, 400);
+    game.KeyHeld = kTrue;
+    game.RepeatCount = 32766;
+    down(vk::Up);
+    EXPECT_EQ(game.RepeatCount, 32767);
+    down(vk::Up);
+    EXPECT_EQ(game.RepeatCount, 32767);
+    EXPECT_EQ(game.scrPower.Value(), 410);
+}
+
+struct NoFillCase {
+    const char* name;
+    bool flying;
+    std::int16_t code;
+    int wantAngle;
+    Flag wantNoFill;
+};
+
+void PrintTo(const NoFillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NoFillKeys : public Keys, public ::testing::WithParamInterface<NoFillCase> {};
+
+// The barrel keys clear NoFill so that the redraw erases the old barrel, unless a shell
+// flies (then nothing is redrawn until the next tick).
+TEST_P(NoFillKeys, OnlyLeftAndRightClearItAndOnlyWithoutAShell) {
+    const NoFillCase& c = GetParam();
+    if (c.flying) game.Fire();
+    ASSERT_EQ(game.Flying, c.flying ? kTrue : kFalse);
+    game.NoFill = kTrue;
+    down(c.code);
+    EXPECT_EQ(game.NoFill, c.wantNoFill);
+    EXPECT_EQ(game.scrAngle.Value(), c.wantAngle);
+    EXPECT_EQ(game.lblAng.Caption, std::to_string(90 - std::abs(c.wantAngle)));
+    EXPECT_EQ(game.RedAim.Angle, c.flying ? 30 : c.wantAngle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoFillKeys,
+                         ::testing::Values(NoFillCase{"Left", false, vk::Left, 29, kFalse},
+                                           NoFillCase{"Right", false, vk::Right, 31, kFalse},
+                                           NoFillCase{"Insert", false, vk::Insert, 90, kTrue},
+                                           NoFillCase{"Delete", false, vk::Delete, -90, kTrue},
+                                           NoFillCase{"LeftInFlight", true, vk::Left, 29, kTrue},
+                                           NoFillCase{"RightInFlight", true, vk::Right, 31, kTrue}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Keys, SpaceInFlightFiresNoSecondShell) {
+    down(vk::Space);
+    up(vk::Space);
+    ASSERT_EQ(game.Flying, kTrue);
+    const double x = game.ShotX, y = game.ShotY;
+    down(vk::Space);
+    EXPECT_EQ(h.sound.count("FireR"), 1);
+    EXPECT_EQ(game.ShotX, x);
+    EXPECT_EQ(game.ShotY, y);
+}
+
+struct BlueTurn {
+    const char* name;
+    Flag twoPlayers;
+    int wantAngle, wantPower;
+    int wantFireB;
+    int wantRepeat;
+};
+
+void PrintTo(const BlueTurn& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeysInBluesTurn : public Keys, public ::testing::WithParamInterface<BlueTurn> {};
+
+TEST_P(KeysInBluesTurn, AreDroppedOnlyWhileTheComputerPlays) {
+    const BlueTurn& c = GetParam();
+    game.TwoPlayers = c.twoPlayers;
+    for (int n = 0; n < 3; ++n) down(vk::Up);  // held from red's turn: count 2
+    ASSERT_EQ(game.RepeatCount, 2);
+    game.SetupTurn(kFalse);
+    ASSERT_EQ(game.lblStat.Caption, "Hraje modrý tank");
+
+    for (std::int16_t code : {vk::Left, vk::Up, vk::Home, vk::Space}) down(code);
+
+    EXPECT_EQ(game.scrAngle.Value(), c.wantAngle);
+    EXPECT_EQ(game.scrPower.Value(), c.wantPower);
+    EXPECT_EQ(game.BlueAim, (AimData{static_cast<std::int16_t>(c.wantAngle), static_cast<std::int16_t>(c.wantPower)}));
+    EXPECT_EQ(h.sound.count("FireB"), c.wantFireB);
+    EXPECT_EQ(game.RepeatCount, c.wantRepeat);
+    EXPECT_EQ(game.KeyHeld, kTrue);
+    up();  // a key-up is never dropped
+    EXPECT_EQ(game.KeyHeld, kFalse);
+    down(vk::Right);
+    EXPECT_EQ(game.KeyHeld, c.twoPlayers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeysInBluesTurn,
+                         ::testing::Values(BlueTurn{"SinglePlayer", kFalse, -30, 400, 0, 2},
+                                           BlueTurn{"TwoPlayers", kTrue, -31, 1000, 1, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Phase {
+    const char* name;
+    std::function<void(Game&)> enter;
+    const char* status;
+};
+
+void PrintTo(const Phase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AltF4 : public Keys, public ::testing::WithParamInterface<Phase> {};
+
+TEST_P(AltF4, EndsTheProgramInEveryPhase) {
+    GetParam().enter(game);
+    ASSERT_EQ(game.lblStat.Caption, GetParam().status);
+    down(vk::F4, vk::AltMask);
+    EXPECT_EQ(h.program.ends, 1);
+    EXPECT_TRUE(game.Ended());
+    EXPECT_FALSE(game.tmTimer.Enabled);
+
+    // Nothing of the game runs any more.
+    const int fired = h.sound.count("FireR") + h.sound.count("FireB");
+    down(vk::Space);
+    EXPECT_EQ(h.sound.count("FireR") + h.sound.count("FireB"), fired);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AltF4,
+    ::testing::Values(Phase{"RedPlays", [](Game&) {}, "Hraje červený tank"},
+                      Phase{"ComputerPlays", [](Game& g) { g.SetupTurn(kFalse); }, "Hraje modrý tank"},
+                      Phase{"ShellInFlight", [](Game& g) { g.Fire(); }, "Vystřeleno"},
+                      Phase{"AfterADestruction", [](Game& g) { g.lblStat.Caption = phase::kPressSpace; },
+                            "Stiskněte mezerník"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Keys, AltF4DuringTheComputersPauseEndsBeforeItFires) {
+    game.SetupTurn(kFalse);
+    h.pump.duringNextWait([this] { down(vk::F4, vk::AltMask); });
+    game.Enter([this] { game.ComputerTurn(); });
+    EXPECT_EQ(h.program.ends, 1);
+    EXPECT_EQ(h.sound.count("FireB"), 0);
+    EXPECT_EQ(game.Flying, kFalse);
+}
+
+}  // namespace
+}  // namespace dunivo::test

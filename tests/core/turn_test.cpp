@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace dunivo::test {
+namespace {
+
+std::string Aim(const AimData& aim) {
+    return std::to_string(aim.Angle) + "," + std::to_string(aim.Power);
+}
+
+// Wraps both bars' change handlers and notes, after each one has run, which bar changed
+// and what the two records held then. That shows the records between two assignments.
+class ChangeLog {
+public:
+    explicit ChangeLog(Game& game) : game_(game) {
+        wrap(game.scrAngle, "angle");
+        wrap(game.scrPower, "power");
+    }
+    std::vector<std::string> events;
+
+private:
+    void wrap(ScrollBar& bar, const std::string& name) {
+        bar.Change = [this, name, inner = bar.Change] {
+            inner();
+            events.push_back(name + " red=" + Aim(game_.RedAim) + " blue=" + Aim(game_.BlueAim));
+        };
+    }
+    Game& game_;
+};
+
+TEST(Turn, StartUpStoresTheAngleWithTheLayoutPowerFirst) {
+    Harness h;
+    ChangeLog log(h.game);
+    h.game.Form_Load();
+
+    // The bars start at 0 and 520: the angle's change stores the old power for a moment.
+    EXPECT_EQ(log.events, (std::vector<std::string>{"angle red=30,520 blue=0,0", "power red=30,400 blue=0,0"}));
+    EXPECT_EQ(Aim(h.game.RedAim), "30,400");
+    EXPECT_EQ(Aim(h.game.BlueAim), "-30,400");
+    EXPECT_EQ(h.game.lblAng.Caption, "60");
+    EXPECT_EQ(h.game.lblPow.Caption, "400");
+}
+
+struct HandOver {
+    const char* name;
+    AimData blue;
+    std::vector<std::string> events;
+    bool drawn;
+};
+
+void PrintTo(const HandOver& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TurnHandOver : public ::testing::TestWithParam<HandOver> {};
+
+TEST_P(TurnHandOver, BlueGetsItsOwnAimAndRedKeepsIts) {
+    const HandOver& c = GetParam();
+    Harness h;
+    h.game.Form_Load();
+    ASSERT_EQ(Aim(h.game.RedAim), "30,400");
+    h.game.BlueAim = c.blue;
+    ChangeLog log(h.game);
+    h.game.pctField.TakeDirty();
+
+    h.game.SetupTurn(kFalse);
+
+    EXPECT_EQ(log.events, c.events);
+    EXPECT_EQ(h.game.pctField.TakeDirty().empty(), !c.drawn);
+    EXPECT_EQ(h.game.IsRedTurn, kFalse);
+    EXPECT_EQ(h.game.lblStat.Caption, "Hraje modrý tank");
+    EXPECT_EQ(h.game.lblStat.ForeColor, kPureBlue);
+    EXPECT_EQ(h.game.scrAngle.Value(), c.blue.Angle);
+    EXPECT_EQ(h.game.scrPower.Value(), c.blue.Power);
+    EXPECT_EQ(h.game.lblAng.Caption, std::to_string(90 - std::abs(c.blue.Angle)));
+    EXPECT_EQ(h.game.lblPow.Caption, std::to_string(c.blue.Power));
+    EXPECT_EQ(h.game.BlueAim, c.blue);
+    EXPECT_EQ(Aim(h.game.RedAim), "30,400");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TurnHandOver,
+    ::testing::Values(
+        // The angle bar's change stores blue's angle with red's power; the power bar then corrects it.
+        HandOver{
+            "BothBarsChange", {-45, 700}, {"angle red=30,400 blue=-45,400", "power red=30,400 blue=-45,700"}, true},
+        HandOver{"OnlyTheAngleChanges", {-45, 400}, {"angle red=30,400 blue=-45,400"}, true},
+        // Bars already showing blue's aim: no change event, nothing stored, nothing drawn.
+        HandOver{"NothingChanges", {30, 400}, {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Turn, AngleLabelShowsTheElevation) {
+    struct Case {
+        int angle;
+        const char* label;
+    };
+    Harness h;
+    h.game.Form_Load();
+    for (const Case& c : {Case{30, "60"}, Case{-30, "60"}, Case{0, "90"}, Case{90, "0"}, Case{-90, "0"}}) {
+        SCOPED_TRACE(c.angle);
+        ASSERT_TRUE(h.game.scrAngle.Set(45));
+        ASSERT_TRUE(h.game.scrAngle.Set(c.angle));
+        EXPECT_EQ(h.game.lblAng.Caption, c.label);
+        EXPECT_EQ(h.game.RedAim.Angle, c.angle);
+    }
+}
+
+TEST(Turn, BarsMovedDuringAFlightStoreNothingAndReturnAtTheNextTick) {
+    Harness h;
+    h.game.Form_Load();
+    h.game.Fire();
+    ASSERT_EQ(h.game.Flying, kTrue);
+    h.game.pctField.TakeDirty();
+
+    EXPECT_TRUE(h.game.scrAngle.Set(-10));
+    EXPECT_TRUE(h.game.scrPower.Set(900));
+    EXPECT_EQ(h.game.lblAng.Caption, "80");
+    EXPECT_EQ(h.game.lblPow.Caption, "900");
+    EXPECT_EQ(Aim(h.game.RedAim), "30,400");
+    EXPECT_TRUE(h.game.pctField.TakeDirty().empty());
+
+    // The first tick is far from anything the shell could hit.
+    ASSERT_EQ(h.runTimer(1), 1);
+    ASSERT_EQ(h.game.Flying, kTrue);
+    EXPECT_EQ(h.game.scrAngle.Value(), 30);
+    EXPECT_EQ(h.game.scrPower.Value(), 400);
+    EXPECT_EQ(h.game.lblAng.Caption, "60");
+    EXPECT_EQ(h.game.lblPow.Caption, "400");
+    EXPECT_EQ(Aim(h.game.RedAim), "30,400");
+}
+
+TEST(ScrollBar, SetRunsTheHandlerOnlyForANewValueInRange) {
+    ScrollBar bar{40, 1000, 1, 50, 400};
+    std::vector<int> seen;
+    bar.Change = [&] { seen.push_back(bar.Value()); };
+
+    EXPECT_TRUE(bar.Set(400));
+    EXPECT_FALSE(bar.Set(39));
+    EXPECT_FALSE(bar.Set(1001));
+    EXPECT_EQ(bar.Value(), 400);
+    EXPECT_TRUE(bar.Set(40));
+    EXPECT_TRUE(bar.Set(1000));
+    EXPECT_EQ(seen, (std::vector<int>{40, 1000}));
+}
+
+}  // namespace
+}  // namespace dunivo::test
