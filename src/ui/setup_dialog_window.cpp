@@ -4,8 +4,10 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "commands/setup_dialog.h"
 #include "fonts.h"
@@ -15,6 +17,36 @@
 namespace dunivo::ui {
 
 namespace {
+
+constexpr int kBarLeft = 8;
+constexpr int kBarWidth = 241;
+
+// Qt's check boxes do not wrap their text, so a word-wrapped label beside the box carries
+// the long caption; a click on it works the box, as a click on a box's own text does.
+class BoxCaption : public QLabel {
+public:
+    BoxCaption(const QString& text, QCheckBox* box, QWidget* parent) : QLabel(text, parent), box_(box) {
+        setWordWrap(true);
+        setBuddy(box);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            event->accept();
+        else
+            QLabel::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return QLabel::mouseReleaseEvent(event);
+        if (!rect().contains(event->position().toPoint())) return;
+        box_->setFocus(Qt::MouseFocusReason);
+        box_->click();
+    }
+
+private:
+    QCheckBox* box_;
+};
 
 QLabel* PlacedLabel(const QString& text, QWidget* parent, int x, int y) {
     auto* label = new QLabel(text, parent);
@@ -28,7 +60,9 @@ QLabel* PlacedLabel(const QString& text, QWidget* parent, int x, int y) {
 SetupDialogWindow::SetupDialogWindow(SetupDialog& dialog, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      dialog_(dialog) {
+      dialog_(dialog),
+      preview_(this) {
+    preview_.setObjectName("Timer");
     setWindowTitle("Nastavení");
     setFont(SansFont(8.25, false));
     setFixedSize(266, 196);
@@ -50,7 +84,7 @@ SetupDialogWindow::SetupDialogWindow(SetupDialog& dialog, QWidget* owner)
     ball_->setGeometry(2 - 8, 2 + 8, 16, 16);
 
     speed_ = new QScrollBar(Qt::Horizontal, speedFrame);
-    speed_->setGeometry(8, 64, 241, 17);
+    speed_->setGeometry(kBarLeft, 64, kBarWidth, 17);
     speed_->setRange(dialog_.scrSpeed.Min, dialog_.scrSpeed.Max);
     speed_->setSingleStep(dialog_.scrSpeed.SmallChange);
     speed_->setPageStep(dialog_.scrSpeed.LargeChange);
@@ -62,22 +96,26 @@ SetupDialogWindow::SetupDialogWindow(SetupDialog& dialog, QWidget* owner)
     PlacedLabel("rychle", speedFrame, 8, 50);
     speedLabel_ = new QLabel(speedFrame);
     speedLabel_->setAlignment(Qt::AlignHCenter);
+    // The end marks line up with the bar's ends whatever the font's widths.
     auto* slow = PlacedLabel("pomalu", speedFrame, 214, 50);
     slow->setAlignment(Qt::AlignRight);
+    slow->move(kBarLeft + kBarWidth - slow->width(), slow->y());
 
     auto* otherFrame = new QGroupBox("Ostatní", this);
     otherFrame->setGeometry(5, 89, 257, 72);
     pong_ = new QCheckBox(otherFrame);
     pong_->setGeometry(8, 16, 241, 25);
-    auto* pongCaption = new QLabel(
-        "Při zalétnutí střely za okraj obrazovky přenést tuto střelu na druhý okraj obrazovky", otherFrame);
-    pongCaption->setWordWrap(true);
+    auto* pongCaption = new BoxCaption(
+        "Při zalétnutí střely za okraj obrazovky přenést tuto střelu na druhý okraj obrazovky", pong_, otherFrame);
     pong_->setAccessibleName(pongCaption->text());
     const int box = pong_->sizeHint().width();
-    pongCaption->setGeometry(8 + box, 16, 241 - box, 25);
-    pongCaption->setBuddy(pong_);
+    // Two lines of the 8.25 pt font take a pixel more than the box's 25: the caption may
+    // grow around the box's middle rather than lose its last row of pixels.
+    const int captionHeight = std::max(25, pongCaption->heightForWidth(241 - box));
+    pongCaption->setGeometry(8 + box, 16 + (25 - captionHeight) / 2, 241 - box, captionHeight);
     next_ = new QCheckBox("Automaticky odstartovat další hru", otherFrame);
-    next_->setGeometry(8, 48, 177, 17);
+    // Wide enough for its caption in the font at hand, which may run wider than 177.
+    next_->setGeometry(8, 48, std::clamp(next_->sizeHint().width(), 177, 241), 17);
 
     auto* ok = new QPushButton("OK", this);
     ok->setGeometry(100, 168, 77, 23);
@@ -127,8 +165,8 @@ void SetupDialogWindow::showState() {
     if (speedLabel_->text() != caption) {
         speedLabel_->setText(caption);
         speedLabel_->adjustSize();
-        // Centred: the label grows to both sides of the place it was laid out for.
-        speedLabel_->move(125 + 8 - speedLabel_->width() / 2, 50);
+        // Centred over the bar: the label grows to both sides of its middle.
+        speedLabel_->move(kBarLeft + kBarWidth / 2 - speedLabel_->width() / 2, 50);
     }
     ball_->move(2 + dialog_.Image1Left, ball_->y());
     if (dialog_.Timer.Enabled && preview_.interval() != dialog_.Timer.Interval)

@@ -1,0 +1,502 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game.h"
+#include "harness.h"
+
+namespace dunivo::test {
+namespace {
+
+constexpr int W = Game::kFieldWidth;
+constexpr int H = Game::kFieldHeight;
+
+// Marks the pixels a reference drawing leaves alone.
+constexpr Colour kUntouched = RGB(1, 2, 3);
+
+std::string Hex(Colour c) {
+    std::ostringstream out;
+    out << std::hex << c;
+    return out.str();
+}
+
+std::string At(int x, int y) {
+    return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+}
+
+// The tank as drawn by hand, independent of the game's own sprite tables.
+PixelMap TankSprite(Colour side) {
+    const char* rows[] = {"aaaaabbbbbbaaaaa", "abbbbbbbbbbbbbba", "bbbbbbbbbbbbbbbb",
+                          "bbbbbbbbbbbbbbbb", "bbccbccbbccbccbb", "aaccaccaaccaccaa"};
+    PixelMap map{16, 6, {}};
+    for (const char* row : rows)
+        for (const char* c = row; *c != '\0'; ++c)
+            map.argb.push_back(Opaque(*c == 'a' ? kSkyCyan : *c == 'b' ? side : kBlack));
+    return map;
+}
+
+int PixelLeft(const SpritePicture& tank) {
+    return CInt(tank.Left());
+}
+int PixelTop(const SpritePicture& tank) {
+    return CInt(tank.Top());
+}
+
+// Both tanks as TankFresh should leave them, red first: the sprite at the tank's place,
+// then a 2-pixel barrel 10 pixels long from the tank's centre. Everything else is kUntouched.
+Surface ExpectedTanks(const Game& game) {
+    Surface s(W, H);
+    s.SetBackColor(kUntouched);
+    s.DrawWidth = 2;
+    auto draw = [&s](const SpritePicture& tank, Colour side, int angle) {
+        s.BitBlt(PixelLeft(tank), PixelTop(tank), 16, 6, TankSprite(side));
+        const double cx = tank.Left() + 8;
+        const double cy = tank.Top() + 3;
+        s.ForeColor = side;
+        s.Line(cx, cy, cx + 10 * Game::SinDeg(angle), cy - 10 * Game::CosDeg(angle));
+    };
+    draw(game.TankRed, kPureRed, game.RedAim.Angle);
+    draw(game.TankBlue, kPureBlue, game.BlueAim.Angle);
+    return s;
+}
+
+// The first pixel where the field does not show what `expected` draws, or "".
+std::string Mismatch(const Surface& field, const Surface& expected) {
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Colour want = expected.PixelAt(x, y);
+            if (want != kUntouched && field.PixelAt(x, y) != want)
+                return At(x, y) + " is " + Hex(field.PixelAt(x, y)) + ", want " + Hex(want);
+        }
+    return "";
+}
+
+std::string Difference(const Surface& a, const Surface& b) {
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (a.PixelAt(x, y) != b.PixelAt(x, y))
+                return At(x, y) + " is " + Hex(a.PixelAt(x, y)) + ", want " + Hex(b.PixelAt(x, y));
+    return "";
+}
+
+int TopOfGround(const Surface& field, int x) {
+    int y = 0;
+    while (y < H && field.PixelAt(x, y) != kGroundGreen) ++y;
+    return y;
+}
+
+bool InsideTankArea(const SpritePicture& tank, int x, int y) {
+    // The notch's columns, from above the barrel's reach down to the tracks.
+    const int left = PixelLeft(tank);
+    const int top = PixelTop(tank);
+    return x >= left - 5 && x <= left + 21 && y >= top - 12 && y <= top + 5;
+}
+
+// The ground is closed when the fill from the bottom-left corner stayed under the terrain:
+// a leak would have reached the sky's top row, and a gap would leave sky in the bottom row.
+std::string ClosedGroundFault(const Surface& field) {
+    for (int x = 0; x < W; ++x) {
+        if (field.PixelAt(x, 0) != kSkyCyan) return "top row not sky at " + At(x, 0);
+        if (field.PixelAt(x, H - 1) != kGroundGreen) return "bottom row not ground at " + At(x, H - 1);
+    }
+    return "";
+}
+
+// Where the tanks stand apart, every column reads sky, then ground to the bottom: nothing
+// but sky above the ground (the tanks and their barrels aside) and no sky under it.
+std::string ColumnFault(const Game& game) {
+    const Surface& field = game.pctField;
+    for (int x = 0; x < W; ++x) {
+        const int top = TopOfGround(field, x);
+        for (int y = top; y < H; ++y)
+            if (field.PixelAt(x, y) != kGroundGreen)
+                return At(x, y) + " under the ground is " + Hex(field.PixelAt(x, y));
+        for (int y = 0; y < top; ++y)
+            if (field.PixelAt(x, y) != kSkyCyan && !InsideTankArea(game.TankRed, x, y) &&
+                !InsideTankArea(game.TankBlue, x, y))
+                return At(x, y) + " in the sky is " + Hex(field.PixelAt(x, y));
+    }
+    return "";
+}
+
+// The tank stands in its notch: the row under its tracks is sky from 5 pixels left of the
+// tank to 5 right of it (the other tank's pixels aside), and ground lies under some of it.
+std::string NotchFault(const Game& game, const SpritePicture& tank, const Surface& tanks) {
+    const Surface& field = game.pctField;
+    const int left = PixelLeft(tank);
+    const int below = PixelTop(tank) + 6;
+    for (int x = left - 5; x <= left + 20 && x < W; ++x)
+        if (tanks.PixelAt(x, below) == kUntouched && field.PixelAt(x, below) != kSkyCyan)
+            return "under the tracks " + At(x, below) + " is " + Hex(field.PixelAt(x, below));
+    for (int x = left; x < left + 16; ++x)
+        if (field.PixelAt(x, below + 1) == kGroundGreen) return "";
+    return "no ground under the tank at row " + std::to_string(below + 1);
+}
+
+// Around freshly set-up tanks nothing but their drawing breaks the sky of the notches.
+std::string TankAreaFault(const Game& game, const Surface& tanks) {
+    const Surface& field = game.pctField;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if ((InsideTankArea(game.TankRed, x, y) || InsideTankArea(game.TankBlue, x, y)) &&
+                tanks.PixelAt(x, y) == kUntouched && field.PixelAt(x, y) != kSkyCyan)
+                return "beside the tanks " + At(x, y) + " is " + Hex(field.PixelAt(x, y));
+    return "";
+}
+
+std::string SetupFault(const Game& game) {
+    const Surface tanks = ExpectedTanks(game);
+    std::string fault = ClosedGroundFault(game.pctField);
+    if (fault.empty()) fault = Mismatch(game.pctField, tanks);
+    if (fault.empty()) fault = TankAreaFault(game, tanks);
+    if (fault.empty()) fault = NotchFault(game, game.TankRed, tanks);
+    if (fault.empty()) fault = NotchFault(game, game.TankBlue, tanks);
+    return fault;
+}
+
+TEST(SetupGame, ClosesTheGroundAndSeatsBothTanksInTheirNotchesForManySeeds) {
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        Harness h(seed);
+        h.game.Form_Load();
+        ASSERT_EQ(SetupFault(h.game), "") << "seed " << seed;
+        ASSERT_EQ(ColumnFault(h.game), "") << "seed " << seed;
+        ASSERT_GE(h.game.TankRed.Left(), 15);
+        ASSERT_LT(h.game.TankRed.Left(), 305);
+        ASSERT_GT(h.game.TankBlue.Left(), W - 315);
+        ASSERT_LE(h.game.TankBlue.Left(), W - 15);
+    }
+}
+
+TEST(SetupGame, PlacesTheTanksFromTheFirstFourDrawsAfterReseeding) {
+    Harness h;
+    h.random.script = {0.25f, 0.5f, 0.75f, 0.125f};
+    h.game.Form_Load();
+    EXPECT_DOUBLE_EQ(h.game.TankRed.Left(), 15 + 290 * 0.25);
+    EXPECT_DOUBLE_EQ(h.game.TankBlue.Left(), W - 300 * 0.5 - 15);
+    EXPECT_DOUBLE_EQ(h.game.TankRed.Top(), H - 190 * 0.75 - 40);
+    EXPECT_DOUBLE_EQ(h.game.TankBlue.Top(), H - 190 * 0.125 - 40);
+    // The clock reads 34 minutes and 34 seconds, so ReseedRandom adds nothing to the
+    // one re-seeding of its own.
+    EXPECT_EQ(h.random.reseeds, 1);
+    EXPECT_EQ(h.game.pctField.DrawWidth, 2);
+}
+
+// The first three terrain steps, scripted. `clamped` says the candidate lay more than 25
+// pixels from the previous point and a step of 15 towards it is expected instead.
+struct Steps {
+    const char* name;
+    float redTopDraw;
+    double offset1;
+    bool clamped1;
+    double offset2;
+    bool clamped2;
+};
+
+class TerrainSteps : public ::testing::TestWithParam<Steps> {};
+
+TEST_P(TerrainSteps, StartAtRedsTopEdgeAndTurnLargeJumpsIntoStepsOf15) {
+    const Steps& c = GetParam();
+    // Red far to the right, so that the first steps meet no tank.
+    const float redLeftDraw = 0.99999f;
+    const double y0 = H - 190 * static_cast<double>(c.redTopDraw) - 40;
+    auto drawFor = [](double candidate) { return static_cast<float>((H - 30 - candidate) / 200); };
+    auto point = [](double from, double candidate, float draw, bool clamped) {
+        const double exact = H - 200 * static_cast<double>(draw) - 30;
+        EXPECT_NEAR(exact, candidate, 1e-3);
+        return clamped ? from + (candidate > from ? 15 : -15) : exact;
+    };
+    const float d1 = drawFor(y0 + c.offset1);
+    const double y1 = point(y0, y0 + c.offset1, d1, c.clamped1);
+    const float d2 = drawFor(y1 + c.offset2);
+    const double y2 = point(y1, y1 + c.offset2, d2, c.clamped2);
+    const float d3 = drawFor(y2);  // level
+    const double y3 = H - 200 * static_cast<double>(d3) - 30;
+
+    Harness h;
+    h.random.script = {redLeftDraw, 0.5f, c.redTopDraw, 0.5f, 0.5f, d1, 0.5f, d2, 0.5f, d3};
+    h.game.Form_Load();
+    ASSERT_DOUBLE_EQ(h.game.TankRed.Top(), y0);
+
+    // The same three segments drawn alone; the fourth starts at x = 31.5 and reaches back
+    // to column 24 with its round end.
+    Surface ref(W, H);
+    ref.SetBackColor(kSkyCyan);
+    ref.ForeColor = kGroundGreen;
+    ref.DrawWidth = 15;
+    ref.Line(10.5, y1, 0, y0);
+    ref.Line(21, y2, 10.5, y1);
+    ref.Line(31.5, y3, 21, y2);
+    for (int x = 0; x < 24; ++x) EXPECT_EQ(TopOfGround(h.game.pctField, x), TopOfGround(ref, x)) << "column " << x;
+    EXPECT_EQ(SetupFault(h.game), "");
+    EXPECT_EQ(ColumnFault(h.game), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, TerrainSteps,
+                         ::testing::Values(Steps{"DownTwentyThenForty", 0.5f, 20, false, 40, true},
+                                           Steps{"UpTwentyThenForty", 0.5f, -20, false, -40, true},
+                                           Steps{"FromTheLowestTankUpForty", 0.0f, -40, true, 10, false},
+                                           Steps{"FromTheHighestTankDownForty", 0.99999f, 40, true, 20, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SetupGame, TheTerrainDetoursToEachTanksFootAndLeavesTenPixelsLower) {
+    // Red at the far left and blue near the middle; the terrain stays level between them.
+    auto drawFor = [](double candidate) { return static_cast<float>((H - 30 - candidate) / 200); };
+    auto height = [](float draw) { return H - 200 * static_cast<double>(draw) - 30; };
+    Harness h;
+    h.random.script = {0.0f, 0.99999f, 0.5f, 0.2f};
+    const double redTop = H - 190 * 0.5 - 40;
+    const double redFoot = redTop + 6;
+    const double blueLeft = W - 300 * static_cast<double>(0.99999f) - 15;
+    const double blueFoot = H - 190 * static_cast<double>(0.2f) - 40 + 6;
+
+    // The first step already comes within 35 pixels of red at 15: its height is not used.
+    h.random.script.insert(h.random.script.end(), {0.5f, 0.0f});
+    // Then level steps of 10.5 from 46 until one passes 319 - 35.
+    const float level = drawFor(redFoot + 10);
+    int levelSteps = 0;
+    double x = 46;
+    while (x + 10.5 + 35 <= blueLeft) {
+        h.random.script.insert(h.random.script.end(), {0.5f, level});
+        x += 10.5;
+        ++levelSteps;
+    }
+    h.random.script.insert(h.random.script.end(), {0.5f, 0.0f});
+    const float afterBlue = drawFor(blueFoot + 10);
+    h.random.script.insert(h.random.script.end(), {0.5f, afterBlue});
+    h.game.Form_Load();
+    ASSERT_EQ(PixelLeft(h.game.TankRed), 15);
+    ASSERT_EQ(PixelLeft(h.game.TankBlue), 319);
+
+    Surface ref(W, H);
+    ref.SetBackColor(kSkyCyan);
+    ref.ForeColor = kGroundGreen;
+    ref.DrawWidth = 15;
+    ref.Line(0, redTop, 15 - 13, redFoot);
+    ref.Line(15 + 16 + 15, redFoot + 10, 15, redFoot);
+    double y = redFoot + 10;
+    x = 46;
+    for (int i = 0; i < levelSteps; ++i) {
+        ref.Line(x + 10.5, height(level), x, y);
+        x += 10.5;
+        y = height(level);
+    }
+    ref.Line(x, y, blueLeft - 13, blueFoot);
+    ref.Line(blueLeft + 16 + 15, blueFoot + 10, blueLeft, blueFoot);
+    ref.Line(blueLeft + 31 + 10.5, height(afterBlue), blueLeft + 31, blueFoot + 10);
+
+    // Outside the notches, up to where the first unscripted segment reaches back.
+    const int lastColumn = CInt(blueLeft + 31 + 10.5 - 8);
+    for (int col = 0; col <= lastColumn; ++col) {
+        if ((col >= 10 && col <= 36) || (col >= 314 && col <= 340)) continue;
+        EXPECT_EQ(TopOfGround(h.game.pctField, col), TopOfGround(ref, col)) << "column " << col;
+    }
+    EXPECT_EQ(SetupFault(h.game), "");
+}
+
+struct Close {
+    const char* name;
+    float redTopDraw;
+    float blueTopDraw;
+};
+
+class CloseTanks : public ::testing::TestWithParam<Close> {};
+
+// When blue stands just after red, the line to blue's foot runs back to the left, so at very
+// different heights the ground may overhang a little sky; it stays closed all the same.
+TEST_P(CloseTanks, StillGiveAClosedGroundAndBothTanks) {
+    const Close& c = GetParam();
+    for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+        Harness h(seed);
+        // The largest red Left and the smallest blue Left: 305 and 319.
+        h.random.script = {0.99999f, 0.99999f, c.redTopDraw, c.blueTopDraw};
+        h.game.Form_Load();
+        ASSERT_EQ(PixelLeft(h.game.TankRed), 305);
+        ASSERT_EQ(PixelLeft(h.game.TankBlue), 319);
+        ASSERT_EQ(SetupFault(h.game), "") << "seed " << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, CloseTanks,
+                         ::testing::Values(Close{"SameHeightOverlapping", 0.5f, 0.5f},
+                                           Close{"RedHighBlueLow", 0.99999f, 0.0f},
+                                           Close{"RedLowBlueHigh", 0.0f, 0.99999f},
+                                           Close{"BlueAFewPixelsLower", 0.5f, 0.47f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class TankDrawing : public ::testing::Test {
+protected:
+    void SetUp() override { h.game.Form_Load(); }
+    Harness h;
+    Surface& field = h.game.pctField;
+};
+
+TEST_F(TankDrawing, TankFreshShowsBothSpritesWithTheirBarrels) {
+    EXPECT_EQ(SetupFault(h.game), "");
+    // A wreck leaves sky where Flash would start, so nothing is filled; the intact tank
+    // is copied over it all the same.
+    field.BitBlt(PixelLeft(h.game.TankRed), PixelTop(h.game.TankRed), 16, 6, h.game.RDead.Image());
+    ASSERT_EQ(field.PixelAt(PixelLeft(h.game.TankRed) + 2, PixelTop(h.game.TankRed) + 2), kSkyCyan);
+    h.game.TankFresh();
+    EXPECT_EQ(SetupFault(h.game), "");
+}
+
+struct Refill {
+    const char* name;
+    Flag redTurn;
+    AimData stored;
+    AimData shown;
+};
+
+class TankFreshBars : public ::testing::TestWithParam<Refill> {};
+
+// The power goes into its bar only after the angle: a changed angle stores the bars into
+// the record first, so the record's power is replaced by the bar's.
+TEST_P(TankFreshBars, TakeTheSidesAimAngleFirst) {
+    const Refill& c = GetParam();
+    Harness h;
+    h.game.Form_Load();
+    h.game.IsRedTurn = c.redTurn;
+    (c.redTurn ? h.game.RedAim : h.game.BlueAim) = c.stored;
+    h.game.TankFresh();
+    EXPECT_EQ(h.game.scrAngle.Value(), c.shown.Angle);
+    EXPECT_EQ(h.game.scrPower.Value(), c.shown.Power);
+    EXPECT_EQ(c.redTurn ? h.game.RedAim : h.game.BlueAim, c.shown);
+    EXPECT_EQ(h.game.lblPow.Caption, std::to_string(c.shown.Power));
+}
+
+INSTANTIATE_TEST_SUITE_P(, TankFreshBars,
+                         ::testing::Values(Refill{"RedSameAngle", kTrue, {30, 700}, {30, 700}},
+                                           Refill{"RedNewAngle", kTrue, {-45, 700}, {-45, 400}},
+                                           Refill{"BlueSameAngle", kFalse, {30, 90}, {30, 90}},
+                                           Refill{"BlueNewAngle", kFalse, {0, 90}, {0, 400}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Turn {
+    const char* name;
+    int oldRed, oldBlue, newRed, newBlue;
+};
+
+class BarrelTurn : public ::testing::TestWithParam<Turn> {};
+
+TEST_P(BarrelTurn, LeavesNoTraceOfTheOldBarrel) {
+    const Turn& c = GetParam();
+    Harness turned;
+    turned.game.Form_Load();
+    turned.game.RedAim = {static_cast<std::int16_t>(c.oldRed), 400};
+    turned.game.BlueAim = {static_cast<std::int16_t>(c.oldBlue), 400};
+    turned.game.TankFresh();
+
+    // The same landscape with only the new barrels ever drawn at those angles.
+    Harness fresh;
+    fresh.game.Form_Load();
+    fresh.game.RedAim = {static_cast<std::int16_t>(c.newRed), 400};
+    fresh.game.BlueAim = {static_cast<std::int16_t>(c.newBlue), 400};
+    fresh.game.TankFresh();
+    ASSERT_NE(Difference(turned.game.pctField, fresh.game.pctField), "");
+
+    turned.game.RedAim = fresh.game.RedAim;
+    turned.game.BlueAim = fresh.game.BlueAim;
+    turned.game.TankFresh();
+    EXPECT_EQ(Difference(turned.game.pctField, fresh.game.pctField), "");
+    EXPECT_EQ(SetupFault(turned.game), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, BarrelTurn,
+                         ::testing::Values(Turn{"UpToLevel", 30, -30, -90, 90}, Turn{"LevelToUp", 90, -90, 0, 0},
+                                           Turn{"AcrossTheTop", -90, 90, 45, -45}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TankDrawing, WithNoFillTheOldBarrelStays) {
+    std::vector<std::pair<int, int>> oldBarrel;
+    const int left = PixelLeft(h.game.TankRed);
+    const int top = PixelTop(h.game.TankRed);
+    for (int y = top - 12; y < top; ++y)
+        for (int x = left - 5; x <= left + 21; ++x)
+            if (field.PixelAt(x, y) == kPureRed) oldBarrel.emplace_back(x, y);
+    ASSERT_FALSE(oldBarrel.empty());
+
+    h.game.NoFill = kTrue;
+    ASSERT_TRUE(h.game.scrAngle.Set(-60));
+    ASSERT_EQ(h.game.RedAim.Angle, -60);
+
+    for (auto [x, y] : oldBarrel) EXPECT_EQ(field.PixelAt(x, y), kPureRed) << At(x, y);
+    EXPECT_EQ(Mismatch(field, ExpectedTanks(h.game)), "");
+}
+
+TEST(TankDrawingTouching, BothTanksAreErasedAndRedrawnTogether) {
+    for (const Flag turnRed : {kTrue, kFalse}) {
+        Harness turned;
+        Harness fresh;
+        for (Harness* g : {&turned, &fresh}) {
+            g->game.Form_Load();
+            // Blue overlaps red by three columns.
+            g->game.TankBlue.Move(g->game.TankRed.Left() + 13, g->game.TankRed.Top());
+        }
+        turned.game.TankFresh();
+        ASSERT_EQ(Mismatch(turned.game.pctField, ExpectedTanks(turned.game)), "");
+
+        // Red's barrel into blue's body, or blue's over red's.
+        const AimData turnedRed{static_cast<std::int16_t>(turnRed ? 90 : 30), 400};
+        const AimData turnedBlue{static_cast<std::int16_t>(turnRed ? -30 : -90), 400};
+        for (Harness* each : {&turned, &fresh}) {
+            each->game.RedAim = turnedRed;
+            each->game.BlueAim = turnedBlue;
+            each->game.TankFresh();
+        }
+        EXPECT_EQ(Mismatch(turned.game.pctField, ExpectedTanks(turned.game)), "") << (turnRed ? "red" : "blue");
+        EXPECT_EQ(Difference(turned.game.pctField, fresh.game.pctField), "") << (turnRed ? "red" : "blue");
+    }
+}
+
+TEST_F(TankDrawing, FlashStopsAtTheGroundWhereAShellPixelBridgesTankAndGround) {
+    const int left = PixelLeft(h.game.TankRed);
+    const int top = PixelTop(h.game.TankRed);
+    // Black track above, the row of sky, then ground: one shell pixel joins them.
+    ASSERT_EQ(field.PixelAt(left + 3, top + 5), kBlack);
+    ASSERT_EQ(field.PixelAt(left + 3, top + 6), kSkyCyan);
+    ASSERT_EQ(field.PixelAt(left + 3, top + 7), kGroundGreen);
+    field.Box(left + 3, top + 6, left + 3, top + 6, kShellRed);
+    Surface ground(W, H);
+    ground.SetBackColor(kUntouched);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (field.PixelAt(x, y) == kGroundGreen) ground.Box(x, y, x, y, kGroundGreen);
+
+    h.game.TankFresh();
+
+    EXPECT_EQ(Mismatch(field, ground), "");
+    EXPECT_EQ(field.PixelAt(left + 3, top + 6), kSkyCyan);
+    EXPECT_EQ(Mismatch(field, ExpectedTanks(h.game)), "");
+    EXPECT_EQ(field.FillColor, kGroundGreen);
+}
+
+TEST(StartUp, AnEmptyStoreGivesTheFirstGameReadyForRed) {
+    Harness h;
+    h.game.Form_Load();
+    const Game& g = h.game;
+    EXPECT_EQ(g.tmTimer.Interval, 10);
+    EXPECT_FALSE(g.tmTimer.Enabled);
+    EXPECT_EQ(g.TwoPlayers, kFalse);
+    EXPECT_EQ(g.Caption, "Dunivo - Jeden hráč");
+    EXPECT_EQ(g.mnuEndCaption, "Konec\tAlt+F4");
+    EXPECT_EQ(g.lblStat.Caption, "Hraje červený tank");
+    EXPECT_EQ(g.lblStat.ForeColor, RGB(255, 0, 0));
+    EXPECT_EQ(g.IsRedTurn, kTrue);
+    EXPECT_EQ(g.lblAng.Caption, "60");
+    EXPECT_EQ(g.lblPow.Caption, "400");
+    EXPECT_EQ(g.lblRedScore.Caption, "0");
+    EXPECT_EQ(g.lblBlueScore.Caption, "0");
+    EXPECT_EQ(g.RedAim, (AimData{30, 400}));
+    EXPECT_EQ(g.BlueAim, (AimData{-30, 400}));
+    EXPECT_EQ(g.FirstAim, kTrue);
+    EXPECT_EQ(g.scrAngle.Value(), 30);
+    EXPECT_EQ(g.scrPower.Value(), 400);
+    EXPECT_EQ(g.Flying, kFalse);
+}
+
+}  // namespace
+}  // namespace dunivo::test

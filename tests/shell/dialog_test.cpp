@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QTimer>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "commands/setup_dialog.h"
+#include "qt_services.h"
+#include "setup_dialog_window.h"
+
+namespace dunivo::test {
+namespace {
+
+using ui::SetupDialogWindow;
+
+constexpr const char* kPongCaption =
+    "Při zalétnutí střely za okraj obrazovky přenést tuto střelu na druhý okraj obrazovky";
+
+// The dialog window around a loaded core dialog, and its controls found by what they show.
+class DialogWindow : public ::testing::Test {
+protected:
+    void Open(std::uint8_t speed = 10, std::uint8_t pong = 0, std::uint8_t autoNext = 0) {
+        settings.Speed = speed;
+        settings.Pong = pong;
+        settings.AutoNext = autoNext;
+        dialog = std::make_unique<SetupDialog>(settings);
+        dialog->Form_Load();
+        window = std::make_unique<SetupDialogWindow>(*dialog, nullptr);
+    }
+
+    template <typename W>
+    W* find(const QString& text) const {
+        for (W* w : window->findChildren<W*>()) {
+            if constexpr (std::is_same_v<W, QGroupBox>) {
+                if (w->title() == text) return w;
+            } else {
+                if (w->text() == text) return w;
+            }
+        }
+        ADD_FAILURE() << "no control showing " << text.toStdString();
+        return nullptr;
+    }
+    QScrollBar* bar() const { return window->findChild<QScrollBar*>(); }
+    QLabel* ball() const {
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (!label->pixmap().isNull()) return label;
+        return nullptr;
+    }
+    QTimer* preview() const { return window->findChild<QTimer*>("Timer"); }
+    QCheckBox* pongBox() const {
+        for (QCheckBox* box : window->findChildren<QCheckBox*>())
+            if (box->text().isEmpty()) return box;
+        return nullptr;
+    }
+
+    GameStuff settings;
+    std::unique_ptr<SetupDialog> dialog;
+    std::unique_ptr<SetupDialogWindow> window;
+};
+
+TEST_F(DialogWindow, HasItsFixedSizeTitleAndFrames) {
+    Open();
+    EXPECT_EQ(window->windowTitle(), "Nastavení");
+    EXPECT_EQ(window->size(), QSize(266, 196));
+    EXPECT_EQ(window->minimumSize(), QSize(266, 196));
+    EXPECT_EQ(window->maximumSize(), QSize(266, 196));
+
+    QGroupBox* speedFrame = find<QGroupBox>("Rychlost střely");
+    QGroupBox* otherFrame = find<QGroupBox>("Ostatní");
+    ASSERT_TRUE(speedFrame && otherFrame);
+    EXPECT_EQ(speedFrame->geometry(), QRect(5, 0, 257, 89));
+    EXPECT_EQ(otherFrame->geometry(), QRect(5, 89, 257, 72));
+
+    QScrollBar* speed = bar();
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->parentWidget(), speedFrame);
+    EXPECT_EQ(speed->geometry(), QRect(8, 64, 241, 17));
+    EXPECT_EQ(speed->orientation(), Qt::Horizontal);
+    EXPECT_EQ(speed->minimum(), 1);
+    EXPECT_EQ(speed->maximum(), 150);
+    EXPECT_EQ(speed->singleStep(), 1);
+    EXPECT_EQ(speed->pageStep(), 5);
+    EXPECT_EQ(speed->value(), 10);
+
+    QLabel* fast = find<QLabel>("rychle");
+    QLabel* slow = find<QLabel>("pomalu");
+    QLabel* value = find<QLabel>("10");
+    ASSERT_TRUE(fast && slow && value);
+    for (QLabel* label : {fast, slow, value}) EXPECT_EQ(label->parentWidget(), speedFrame);
+    // The end marks under the bar's ends, the value over its middle, none clipped.
+    EXPECT_EQ(fast->pos(), QPoint(8, 50));
+    EXPECT_EQ(slow->y(), 50);
+    EXPECT_EQ(slow->geometry().right(), speed->geometry().right());
+    EXPECT_EQ(value->y(), 50);
+    EXPECT_LE(std::abs(value->geometry().center().x() - speed->geometry().center().x()), 1);
+    for (QLabel* label : {fast, slow, value}) EXPECT_GE(label->width(), label->sizeHint().width());
+
+    QPushButton* ok = find<QPushButton>("OK");
+    QPushButton* cancel = find<QPushButton>("Storno");
+    ASSERT_TRUE(ok && cancel);
+    EXPECT_EQ(ok->geometry(), QRect(100, 168, 77, 23));
+    EXPECT_EQ(cancel->geometry(), QRect(184, 168, 77, 23));
+    EXPECT_TRUE(ok->isDefault());
+}
+
+TEST_F(DialogWindow, ShowsTheLoadedSettings) {
+    Open(5, 1, 1);
+    EXPECT_EQ(bar()->value(), 5);
+    EXPECT_NE(find<QLabel>("5"), nullptr) << "not the label's initial 0";
+    ASSERT_NE(pongBox(), nullptr);
+    EXPECT_TRUE(pongBox()->isChecked());
+    EXPECT_TRUE(find<QCheckBox>("Automaticky odstartovat další hru")->isChecked());
+}
+
+TEST_F(DialogWindow, LongOptionWrapsToTwoWholeLinesBesideItsBox) {
+    Open();
+    QLabel* caption = find<QLabel>(kPongCaption);
+    QCheckBox* box = pongBox();
+    QCheckBox* next = find<QCheckBox>("Automaticky odstartovat další hru");
+    ASSERT_TRUE(caption && box && next);
+    EXPECT_EQ(box->geometry(), QRect(8, 16, 241, 25));
+    EXPECT_EQ(next->pos(), QPoint(8, 48));
+    EXPECT_EQ(next->height(), 17);
+    EXPECT_GE(next->width(), 177);
+    EXPECT_GE(next->width(), next->sizeHint().width()) << "its caption is cut off";
+    EXPECT_LE(next->geometry().right(), box->geometry().right());
+    EXPECT_EQ(caption->parentWidget(), box->parentWidget());
+    EXPECT_TRUE(caption->wordWrap());
+    // Beside the box's indicator, within the box's 241 pixels and clear of the next option.
+    EXPECT_GE(caption->x(), box->x() + box->sizeHint().width());
+    EXPECT_LE(caption->geometry().right(), box->geometry().right());
+    EXPECT_LT(caption->geometry().bottom(), next->y());
+    EXPECT_LE(std::abs(caption->geometry().center().y() - box->geometry().center().y()), 1);
+    // Two lines at the label's width, both shown whole.
+    const QFontMetrics metrics(caption->font());
+    const QRect needed = metrics.boundingRect(QRect(0, 0, caption->width(), 1000), Qt::TextWordWrap, caption->text());
+    EXPECT_GE(needed.height(), 2 * metrics.lineSpacing());
+    EXPECT_LT(needed.height(), 3 * metrics.lineSpacing());
+    EXPECT_LE(needed.height(), caption->height());
+    EXPECT_EQ(caption->buddy(), box);
+}
+
+TEST_F(DialogWindow, ClickOnTheLongCaptionWorksItsBox) {
+    Open();
+    QLabel* caption = find<QLabel>(kPongCaption);
+    ASSERT_NE(caption, nullptr);
+    const QPointF inside(caption->width() / 2.0, caption->height() / 2.0);
+    for (std::uint8_t expected : {1, 0}) {
+        QMouseEvent press(QEvent::MouseButtonPress, inside, caption->mapToGlobal(inside), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, inside, caption->mapToGlobal(inside), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(caption, &press);
+        QApplication::sendEvent(caption, &release);
+        EXPECT_EQ(pongBox()->isChecked(), expected == 1);
+        EXPECT_EQ(dialog->chkFire.Value, expected);
+    }
+}
+
+TEST_F(DialogWindow, StartsWithTheFocusOnTheBarAndTabsInOrder) {
+    Open();
+    window->show();
+    QApplication::processEvents();
+    QScrollBar* speed = bar();
+    EXPECT_EQ(window->focusWidget(), speed);
+
+    const std::vector<QWidget*> order{pongBox(), find<QCheckBox>("Automaticky odstartovat další hru"),
+                                      find<QPushButton>("OK"), find<QPushButton>("Storno"), speed};
+    for (QWidget* expected : order) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(window->focusWidget(), &tab);
+        EXPECT_EQ(window->focusWidget(), expected) << "after Tab: " << window->focusWidget()->metaObject()->className();
+    }
+    window->hide();
+}
+
+TEST_F(DialogWindow, DraggingTheThumbShowsTheSpeedAndReleaseSetsIt) {
+    Open();
+    QScrollBar* speed = bar();
+    QLabel* value = find<QLabel>("10");
+    ASSERT_TRUE(speed && value);
+    const int centre = value->geometry().center().x();
+
+    speed->setSliderDown(true);
+    speed->setSliderPosition(120);
+    EXPECT_EQ(value->text(), "120");
+    EXPECT_EQ(dialog->Timer.Interval, 120);
+    EXPECT_EQ(preview()->interval(), 120);
+    EXPECT_EQ(speed->value(), 10);
+    EXPECT_EQ(dialog->scrSpeed.Value(), 10);
+    speed->setSliderPosition(7);
+    EXPECT_EQ(value->text(), "7");
+    // Centred: it keeps its middle as it narrows and widens.
+    EXPECT_LE(std::abs(value->geometry().center().x() - centre), 1);
+
+    speed->setSliderDown(false);
+    EXPECT_EQ(dialog->scrSpeed.Value(), 7);
+    EXPECT_EQ(value->text(), "7");
+}
+
+TEST_F(DialogWindow, BallStartsAtTheLeftOfTheTrackAndMovesWithThePreviewTimer) {
+    Open(5);
+    ASSERT_NE(preview(), nullptr);
+    EXPECT_TRUE(preview()->isActive());
+    EXPECT_EQ(preview()->interval(), 5);
+    QLabel* ball = this->ball();
+    ASSERT_NE(ball, nullptr);
+    const auto* track = qobject_cast<QFrame*>(ball->parentWidget());
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->geometry(), QRect(8, 16, 241, 33));
+    EXPECT_EQ(track->contentsRect().width(), 237);
+    const QPoint origin = track->contentsRect().topLeft();
+    EXPECT_EQ(ball->pos() - origin, QPoint(-8, 8));
+    EXPECT_EQ(ball->size(), QSize(16, 16));
+
+    // Ticks delivered by hand: no real time passes.
+    for (int tick = 0; tick < 246; ++tick) ASSERT_TRUE(QMetaObject::invokeMethod(preview(), "timeout"));
+    EXPECT_EQ(ball->pos() - origin, QPoint(-9, 8)) << "past 237, back in at the left";
+    ASSERT_TRUE(QMetaObject::invokeMethod(preview(), "timeout"));
+    EXPECT_EQ(ball->pos() - origin, QPoint(-8, 8));
+}
+
+TEST_F(DialogWindow, EnterIsOkAndStoresTheControls) {
+    Open();
+    bar()->setValue(33);
+    pongBox()->click();
+    window->show();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window->focusWidget(), &enter);
+    EXPECT_TRUE(dialog->Closed());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(settings.Speed, 33);
+    EXPECT_EQ(settings.Pong, 1);
+    EXPECT_EQ(settings.AutoNext, 0);
+}
+
+TEST_F(DialogWindow, EscapeAndTheCloseButtonAreStorno) {
+    for (bool closeButton : {false, true}) {
+        Open(10, 0, 1);
+        bar()->setValue(90);
+        pongBox()->click();
+        window->show();
+        if (closeButton) {
+            window->close();
+        } else {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(window->focusWidget(), &escape);
+        }
+        EXPECT_TRUE(dialog->Closed());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(settings.Speed, 10);
+        EXPECT_EQ(settings.Pong, 0);
+        EXPECT_EQ(settings.AutoNext, 1);
+    }
+}
+
+// The information boxes: Qt's tab stops do not line up columns, so the text goes in as a table.
+constexpr const char* kHelpText =
+    "Doleva, Doprava\tzměna úhlu\nNahoru, Dolů\tzměna rychlosti\nPageUp, PageDn\trychlá změna rychlosti\n"
+    "Home, End\trychlost na min/max\nInsert, Delete\túhel na min/max\nMezerník    \tvystřelení";
+
+TEST(TabbedText, LinesUpTheDescriptionsInOneColumn) {
+    QTextDocument document;
+    document.setDefaultFont(QApplication::font());
+    document.setHtml(ui::TabbedText(kHelpText));
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : document.rootFrame()->childFrames())
+        if ((table = qobject_cast<QTextTable*>(frame))) break;
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 6);
+    ASSERT_EQ(table->columns(), 2);
+    const QAbstractTextDocumentLayout* layout = document.documentLayout();
+    auto left = [&](int row, int column) {
+        return layout->blockBoundingRect(table->cellAt(row, column).firstCursorPosition().block()).left();
+    };
+    for (int row = 0; row < 6; ++row) {
+        EXPECT_EQ(left(row, 1), left(0, 1)) << "row " << row;
+        EXPECT_EQ(left(row, 0), left(0, 0)) << "row " << row;
+    }
+    auto cell = [&](int row, int column) {
+        QTextCursor cursor = table->cellAt(row, column).firstCursorPosition();
+        cursor.setPosition(table->cellAt(row, column).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return cursor.selectedText();
+    };
+    auto plain = [&](int row, int column) { return cell(row, column).replace(QChar::Nbsp, ' '); };
+    EXPECT_EQ(plain(1, 0), "Nahoru, Dolů");
+    EXPECT_EQ(plain(1, 1), "změna rychlosti");
+    // The last key keeps its four trailing spaces, as no-break spaces that HTML keeps.
+    EXPECT_EQ(cell(5, 0), QString("Mezerník") + QString(4, QChar::Nbsp));
+    EXPECT_EQ(plain(5, 1), "vystřelení");
+}
+
+TEST(TabbedText, EscapesMarkupAndKeepsEmptyLines) {
+    const QString html = ui::TabbedText("\na <b> & c\t<i>d</i>");
+    EXPECT_FALSE(html.contains("<b>"));
+    EXPECT_FALSE(html.contains("<i>"));
+    QTextDocument document;
+    document.setHtml(html);
+    EXPECT_EQ(document.toPlainText().replace(QChar::Nbsp, ' ').simplified(), "a <b> & c <i>d</i>");
+    EXPECT_EQ(html.count("<tr>"), 2) << "the empty first line keeps its row";
+}
+
+// What QtMessageBoxes puts on the screen, read from the box while it is open.
+struct ShownBox {
+    QString title, text, accessibleText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QList<QAbstractButton*>::size_type buttons = 0;
+};
+
+ShownBox Show(const std::string& text, MessageStyle style, const std::string& title) {
+    ShownBox shown;
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box == nullptr || !box->isVisible()) continue;
+            shown = {box->windowTitle(), box->text(), box->accessibleDescription(), box->icon(), box->buttons().size()};
+            box->accept();
+        }
+    });
+    ui::QtMessageBoxes boxes([]() -> QWidget* { return nullptr; });
+    boxes.Show(text, style, title);
+    return shown;
+}
+
+TEST(QtMessageBoxes, ShowTitleIconAndTheTextAsATable) {
+    const ShownBox help = Show(kHelpText, MessageStyle::OkOnly, "Ovládání hry");
+    EXPECT_EQ(help.title, "Ovládání hry");
+    EXPECT_EQ(help.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(help.buttons, 1);
+    EXPECT_EQ(help.text, ui::TabbedText(kHelpText));
+    EXPECT_EQ(help.accessibleText, QString::fromUtf8(kHelpText)) << "a screen reader gets the plain lines";
+
+    const ShownBox about = Show("\nAutor:\tx", MessageStyle::Information, "Dunivo verze 1.1");
+    EXPECT_EQ(about.title, "Dunivo verze 1.1");
+    EXPECT_EQ(about.icon, QMessageBox::Information);
+    EXPECT_EQ(about.buttons, 1);
+}
+
+}  // namespace
+}  // namespace dunivo::test

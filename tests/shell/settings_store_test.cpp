@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+#include "setup_dialog_window.h"
+#include "shell.h"
+
+namespace dunivo::test {
+namespace {
+
+using ui::SetupDialogWindow;
+using ui::Shell;
+
+// The per-user store in a folder of its own, so no test touches the user's settings.
+class RealSettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        hadHome_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        savedHome_ = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
+        // QSettings reads the variable once per process: this covers a run in which an
+        // earlier test got there first.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home_.path());
+    }
+    void TearDown() override {
+        if (hadHome_)
+            qputenv("XDG_CONFIG_HOME", savedHome_);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    }
+
+    QString file() const { return home_.path() + "/Dunivo/Dunivo.conf"; }
+    QByteArray contents() const {
+        QFile f(file());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void write(const QByteArray& text) const {
+        ASSERT_TRUE(QDir().mkpath(home_.path() + "/Dunivo"));
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    // Opens the settings dialog through its command and lets `work` do what a user would.
+    static void WorkSetupDialog(Shell& shell, const std::function<void(SetupDialogWindow&)>& work) {
+        bool found = false;
+        QObject scope;  // cancels the work if the dialog never shows
+        QTimer::singleShot(0, &scope, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = dynamic_cast<SetupDialogWindow*>(widget);
+                if (dialog == nullptr || !dialog->isVisible()) continue;
+                found = true;
+                work(*dialog);
+                return;
+            }
+        });
+        shell.window().enter([&] { shell.game().mnuSetup_Click(); });
+        EXPECT_TRUE(found);
+    }
+    static QCheckBox* Box(SetupDialogWindow& dialog, bool pong) {
+        for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+            if (box->text().isEmpty() == pong) return box;
+        return nullptr;
+    }
+    static QPushButton* Button(SetupDialogWindow& dialog, const QString& text) {
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == text) return button;
+        return nullptr;
+    }
+
+private:
+    QTemporaryDir home_;
+    bool hadHome_ = false;
+    QByteArray savedHome_;
+};
+
+TEST_F(RealSettingsStore, OkStoresAndTheNextStartLoadsThem) {
+    {
+        Shell shell;
+        shell.start();
+        ASSERT_EQ(shell.game().Speed, 10) << "an empty store gives the defaults";
+        WorkSetupDialog(shell, [](SetupDialogWindow& dialog) {
+            dialog.findChild<QScrollBar*>()->setValue(42);
+            Box(dialog, true)->click();
+            Box(dialog, false)->click();
+            Button(dialog, "OK")->click();
+        });
+        EXPECT_EQ(shell.window().flightTimer().interval(), 42);
+    }
+    EXPECT_EQ(contents(), "[Settings]\nNext=1\nPong=1\nSpeed=42\n");
+
+    Shell next;
+    next.start();
+    EXPECT_EQ(next.game().Speed, 42);
+    EXPECT_EQ(next.game().Pong, 1);
+    EXPECT_EQ(next.game().AutoNext, 1);
+    EXPECT_EQ(next.window().flightTimer().interval(), 42);
+}
+
+TEST_F(RealSettingsStore, StornoStillWritesTheValues) {
+    ASSERT_FALSE(QFile::exists(file()));
+    Shell shell;
+    shell.start();
+    WorkSetupDialog(shell, [](SetupDialogWindow& dialog) {
+        dialog.findChild<QScrollBar*>()->setValue(99);
+        Box(dialog, true)->click();
+        Button(dialog, "Storno")->click();
+    });
+    EXPECT_EQ(contents(), "[Settings]\nNext=0\nPong=0\nSpeed=10\n");
+}
+
+TEST_F(RealSettingsStore, HandEditedValuesLoadAsBytesOrDefaults) {
+    struct Case {
+        QByteArray speedLine;
+        int speed;
+    };
+    for (const Case& c : {Case{"Speed=150", 150}, Case{"Speed=\" 7\"", 7}, Case{"Speed=7x", 10}, Case{"Speed=0", 10},
+                          Case{"Speed=1, 2", 10}}) {
+        write("[Settings]\nNext=1\nPong=1\n" + c.speedLine + "\n");
+        Shell shell;
+        shell.start();
+        EXPECT_EQ(shell.game().Speed, c.speed) << c.speedLine.toStdString();
+        EXPECT_EQ(shell.game().Pong, 1);
+        EXPECT_EQ(shell.game().AutoNext, 1);
+    }
+}
+
+}  // namespace
+}  // namespace dunivo::test

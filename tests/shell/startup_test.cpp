@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "playfield_widget.h"
+#include "shell.h"
+
+namespace dunivo::test {
+namespace {
+
+// The real window after start-up, with a settings store that holds nothing yet.
+class WindowStartUp : public ::testing::Test {
+protected:
+    WindowStartUp() {
+        hadHome_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        savedHome_ = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+        // QSettings reads the variable once per process; a test that ran before us in the
+        // same process would otherwise have fixed the old place.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config_.path());
+        shell = std::make_unique<ui::Shell>();
+        shell->start();
+    }
+    ~WindowStartUp() override {
+        shell.reset();
+        if (hadHome_)
+            qputenv("XDG_CONFIG_HOME", savedHome_);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    }
+
+    QLabel* label(const QString& accessibleName) const {
+        for (QLabel* l : shell->window().findChildren<QLabel*>())
+            if (l->accessibleName() == accessibleName) return l;
+        ADD_FAILURE() << "no label named " << accessibleName.toStdString();
+        return nullptr;
+    }
+
+    QTemporaryDir config_;
+    bool hadHome_ = false;
+    QByteArray savedHome_;
+    std::unique_ptr<ui::Shell> shell;
+};
+
+TEST_F(WindowStartUp, TheWindowOpensWithTheFirstGameReadyForRed) {
+    ui::MainWindow& window = shell->window();
+
+    EXPECT_EQ(window.flightTimer().interval(), 10);
+    EXPECT_FALSE(window.flightTimer().isActive());
+    EXPECT_EQ(window.windowTitle(), QString("Dunivo - Jeden hráč"));
+    EXPECT_EQ(window.statusLabel()->text(), QString("Hraje červený tank"));
+    EXPECT_EQ(window.statusLabel()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+
+    QLabel* angle = label("Úhel");
+    QLabel* power = label("Síla");
+    QLabel* redScore = label("Skóre červeného");
+    QLabel* blueScore = label("Skóre modrého");
+    ASSERT_TRUE(angle && power && redScore && blueScore);
+    EXPECT_EQ(angle->text(), QString("60"));
+    EXPECT_EQ(power->text(), QString("400"));
+    EXPECT_EQ(redScore->text(), QString("0"));
+    EXPECT_EQ(blueScore->text(), QString("0"));
+    EXPECT_EQ(window.angleBar()->value(), 30);
+    EXPECT_EQ(window.powerBar()->value(), 400);
+
+    // What the playfield shows is the core's image, pixel for pixel.
+    const QImage shown = window.playfield()->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(Game::kFieldWidth, Game::kFieldHeight));
+    const Surface& field = shell->game().pctField;
+    std::vector<QPoint> samples;
+    for (int y = 0; y < Game::kFieldHeight; y += 7)
+        for (int x = 0; x < Game::kFieldWidth; x += 5) samples.emplace_back(x, y);
+    // Both tanks, row by row, where the colours change fastest.
+    for (const SpritePicture* tank : {&shell->game().TankRed, &shell->game().TankBlue})
+        for (int dy = -12; dy < 8; ++dy)
+            for (int dx = -5; dx < 22; ++dx) samples.emplace_back(CInt(tank->Left()) + dx, CInt(tank->Top()) + dy);
+    int differing = 0;
+    for (const QPoint& p : samples) {
+        if (!shown.rect().contains(p)) continue;
+        const Colour core = field.PixelAt(p.x(), p.y());
+        const QRgb pixel = shown.pixel(p);
+        if (RGB(qRed(pixel), qGreen(pixel), qBlue(pixel)) != core && ++differing <= 5)
+            ADD_FAILURE() << "(" << p.x() << "," << p.y() << ") shows " << std::hex << (pixel & 0xffffffu)
+                          << ", the field holds " << core;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(WindowStartUp, TheLayoutIsFixedAtItsPixelSizes) {
+    ui::MainWindow& window = shell->window();
+
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    ASSERT_NE(window.centralWidget(), nullptr);
+    EXPECT_EQ(window.centralWidget()->size(), QSize(634, 428));
+    EXPECT_EQ(window.playfield()->geometry(), QRect(0, 0, 634, 389));
+    EXPECT_EQ(window.playfield()->parentWidget(), window.centralWidget());
+
+    for (auto [bar, name] : {std::pair{window.angleBar(), "Úhel"}, std::pair{window.powerBar(), "Síla"}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(bar->size(), QSize(220, 13));
+        EXPECT_EQ(bar->orientation(), Qt::Horizontal);
+        EXPECT_FALSE(bar->hasTracking());
+        EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(bar->accessibleName(), QString::fromUtf8(name));
+    }
+    EXPECT_EQ(window.angleBar()->minimum(), -90);
+    EXPECT_EQ(window.angleBar()->maximum(), 90);
+    EXPECT_EQ(window.angleBar()->pageStep(), 10);
+    EXPECT_EQ(window.powerBar()->minimum(), 40);
+    EXPECT_EQ(window.powerBar()->maximum(), 1000);
+    EXPECT_EQ(window.powerBar()->pageStep(), 50);
+
+    // Each menu as (text, shortcut) per item; an empty text is a separator.
+    using Items = std::vector<std::pair<QString, QKeySequence>>;
+    const std::vector<std::pair<QString, Items>> menus{
+        {"&Hra",
+         {{"Pro &jednoho", QKeySequence(Qt::Key_F2)},
+          {"Pro &dva", QKeySequence(Qt::Key_F3)},
+          {"", {}},
+          {"&Pauza", QKeySequence(Qt::Key_F5)},
+          {"", {}},
+          {"Konec\tAlt+F4", {}}}},
+        {"&Možnosti", {{"&Nastavení", QKeySequence(Qt::Key_F4)}}},
+        {"&Nápověda", {{"&Ovládání...", QKeySequence(Qt::Key_F1)}, {"&Novinky...", {}}, {"", {}}, {"O &hře...", {}}}},
+    };
+    const QList<QAction*> bar = window.menuBar()->actions();
+    ASSERT_EQ(bar.size(), static_cast<qsizetype>(menus.size()));
+    for (std::size_t m = 0; m < menus.size(); ++m) {
+        QAction* title = bar[static_cast<qsizetype>(m)];
+        EXPECT_EQ(title->text(), menus[m].first);
+        auto* menu = title->menu<QMenu*>();
+        ASSERT_NE(menu, nullptr) << menus[m].first.toStdString();
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_EQ(actions.size(), static_cast<qsizetype>(menus[m].second.size())) << menus[m].first.toStdString();
+        for (std::size_t i = 0; i < menus[m].second.size(); ++i) {
+            const auto& [text, key] = menus[m].second[i];
+            QAction* item = actions[static_cast<qsizetype>(i)];
+            EXPECT_EQ(item->isSeparator(), text.isEmpty()) << text.toStdString();
+            if (text.isEmpty()) continue;
+            EXPECT_EQ(item->text(), text);
+            EXPECT_EQ(item->shortcut(), key) << text.toStdString();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dunivo::test
