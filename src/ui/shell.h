@@ -4,7 +4,10 @@
 
 #include "game.h"
 #include "main_window.h"
+#include "message_boxes.h"
 #include "qt_services.h"
+#include "settings_store.h"
+#include "sound.h"
 
 namespace dunivo::ui {
 

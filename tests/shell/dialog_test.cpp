@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "commands/setup_dialog.h"
-#include "qt_services.h"
+#include "message_boxes.h"
 #include "setup_dialog_window.h"
 
 namespace dunivo::test {
