@@ -57,7 +57,8 @@ MainWindow::MainWindow(Game& game)
                                Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
       game_(game) {
     setWindowIcon(WindowIconImage());
-    setFont(SansFont(8.25, false));
+    // For every window of the game, the message boxes too.
+    QApplication::setFont(SansFont(8.25, false));
     buildMenu();
 
     auto* client = new QWidget(this);
