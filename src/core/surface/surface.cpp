@@ -64,6 +64,8 @@ void Surface::fillCapsule(double ax, double ay, double bx, double by, double rad
     const double dx = bx - ax;
     const double dy = by - ay;
     const double length = std::sqrt(dx * dx + dy * dy);
+    const double inverseDx = dx == 0 ? 0 : 1 / dx;
+    const double inverseDy = dy == 0 ? 0 : 1 / dy;
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     // Pixels within `radius` of the segment. A capsule is convex, so each row meets it in one
     // run: the hull of the runs of the two end discs and of the band between them.
@@ -80,17 +82,17 @@ void Surface::fillCapsule(double ax, double ay, double bx, double by, double rad
         if (length > 0) {
             // The band: 0 <= along <= length^2 and |across| <= radius * length, both linear in x.
             double bandLo = -kInfinity, bandHi = kInfinity;
-            auto within = [&](double a, double b, double low, double high) {
+            auto within = [&](double a, double inverse, double b, double low, double high) {
                 if (a == 0) {
                     if (b < low || b > high) bandLo = kInfinity;
                     return;
                 }
-                const double x1 = (low - b) / a, x2 = (high - b) / a;
+                const double x1 = (low - b) * inverse, x2 = (high - b) * inverse;
                 bandLo = std::max(bandLo, std::min(x1, x2));
                 bandHi = std::min(bandHi, std::max(x1, x2));
             };
-            within(dx, (y - ay) * dy - ax * dx, 0, length * length);
-            within(dy, -ax * dy - (y - ay) * dx, -radius * length, radius * length);
+            within(dx, inverseDx, (y - ay) * dy - ax * dx, 0, length * length);
+            within(dy, inverseDy, -ax * dy - (y - ay) * dx, -radius * length, radius * length);
             if (bandLo <= bandHi) {
                 lo = std::min(lo, bandLo);
                 hi = std::max(hi, bandHi);
