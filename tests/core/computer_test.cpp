@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "game.h"
+#include "first_shot.h"
 #include "harness.h"
 
 namespace dunivo::test {
@@ -84,19 +85,6 @@ TEST(ComputerFirstShot, AimsFromTheDistanceBetweenTheTanks) {
     }
 }
 
-// What the first shot must come to when no bar assignment fails on the way.
-AimData FirstShotFor(double distance) {
-    const int rounded = static_cast<int>(std::nearbyint(distance));
-    int angle = -rounded / 7;
-    if (angle < -44) angle /= 2;
-    int power = static_cast<int>(std::nearbyint(distance + 200));
-    if (power > 700)
-        power -= 90;
-    else if (power > 600)
-        power -= 70;
-    if (angle > -5) power = 500;
-    return {static_cast<std::int16_t>(angle), static_cast<std::int16_t>(power)};
-}
 
 TEST(ComputerFirstShot, StaysInsideBothBarsForEveryPlacement) {
     Harness h(20240611);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game.h"
+#include "first_shot.h"
 #include "harness.h"
 
 namespace dunivo::test {
@@ -18,18 +19,6 @@ int Score(const Label& label) {
     return std::stoi(label.Caption);
 }
 
-// The computer's first shot of a game, for the distance between the tanks.
-AimData FirstShotFor(double distance) {
-    int angle = -static_cast<int>(std::nearbyint(distance)) / 7;
-    if (angle < -44) angle /= 2;
-    int power = static_cast<int>(std::nearbyint(distance + 200));
-    if (power > 700)
-        power -= 90;
-    else if (power > 600)
-        power -= 70;
-    if (angle > -5) power = 500;
-    return {static_cast<std::int16_t>(angle), static_cast<std::int16_t>(power)};
-}
 
 bool ShowsWreck(const Game& game, const SpritePicture& tank, const PixelMap& wreck) {
     const int left = CInt(tank.Left());
