@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <optional>
 
 #include "fonts.h"
 #include "images.h"
@@ -22,8 +23,8 @@ struct MainWindow::ShownLabel {
     QLabel* widget;
     Qt::Alignment alignment;
     int anchorX;  // the kept edge or centre, in the strip's coordinates
-    std::string text;
-    Colour colour;
+    std::optional<std::string> text;  // as last shown
+    std::optional<Colour> colour;
 };
 
 namespace {
@@ -70,13 +71,12 @@ MainWindow::MainWindow(Game& game)
     field_->setAccessibleName("Bojiště");
 
     strip_ = new QFrame(client);
-    auto* strip = strip_;
-    strip->setGeometry(0, kStripTop, Game::kFieldWidth, kStripHeight);
-    strip->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    strip->setLineWidth(kStripBorder);
+    strip_->setGeometry(0, kStripTop, Game::kFieldWidth, kStripHeight);
+    strip_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    strip_->setLineWidth(kStripBorder);
 
-    angle_ = AimBar(game_.scrAngle, strip, 8, 3, "Úhel");
-    power_ = AimBar(game_.scrPower, strip, 236, 3, "Síla");
+    angle_ = AimBar(game_.scrAngle, strip_, 8, 3, "Úhel");
+    power_ = AimBar(game_.scrPower, strip_, 236, 3, "Síla");
     connect(angle_, &QScrollBar::valueChanged, this,
             [this](int value) { enter([this, value] { game_.scrAngle.Set(value); }); });
     connect(power_, &QScrollBar::valueChanged, this,
@@ -134,7 +134,7 @@ QLabel* MainWindow::addLabel(const Label& label, int x, int y, Qt::Alignment ali
     if (font != nullptr) widget->setFont(*font);
     widget->setAlignment(alignment | Qt::AlignTop);
     widget->move(x + kStripBorder, y + kStripBorder);
-    labels_.push_back({&label, widget, alignment, x + kStripBorder, "\x01", ~Colour{0}});
+    labels_.push_back({&label, widget, alignment, x + kStripBorder, std::nullopt, std::nullopt});
     showLabel(labels_.back());
     return widget;
 }
@@ -143,12 +143,12 @@ void MainWindow::showLabel(ShownLabel& shown) {
     if (shown.colour != shown.label->ForeColor) {
         shown.colour = shown.label->ForeColor;
         QPalette palette = shown.widget->palette();
-        palette.setColor(QPalette::WindowText, ToQColor(shown.colour));
+        palette.setColor(QPalette::WindowText, ToQColor(*shown.colour));
         shown.widget->setPalette(palette);
     }
     if (shown.label->Caption == shown.text) return;
     shown.text = shown.label->Caption;
-    shown.widget->setText(QString::fromStdString(shown.text));
+    shown.widget->setText(QString::fromStdString(*shown.text));
     shown.widget->adjustSize();
     int left = shown.anchorX;
     if (shown.alignment & Qt::AlignRight) left = shown.anchorX - shown.widget->width();
