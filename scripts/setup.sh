@@ -5,10 +5,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-multimedia-dev libqt6svg6
+  qt6-base-dev qt6-multimedia-dev libqt6svg6 libpulse-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xdotool imagemagick x11-utils
+  # the Debian package and its checks: dpkg-shlibdeps, file for CPack, the desktop's validators
+  dpkg-dev file desktop-file-utils appstream
+  # scripts/sound_latency.sh: a private audio server on a null sink, and its tools
+  pulseaudio pulseaudio-utils
 )
 
 missing=()

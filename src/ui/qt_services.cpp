@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
 #include <QTime>
 #include <QTimer>
@@ -9,6 +10,9 @@
 
 #ifndef DUNIVO_VERSION_MAJOR
 #error "the build defines DUNIVO_VERSION_MAJOR and DUNIVO_VERSION_MINOR"
+#endif
+#ifndef DUNIVO_SOUNDS_FROM_BIN
+#error "the build defines DUNIVO_SOUNDS_FROM_BIN, the installed sounds' folder relative to the program's"
 #endif
 
 namespace dunivo::ui {
@@ -54,7 +58,17 @@ void QtEventPump::PumpUntil(double deadline) {
     loop.exec();
 }
 
-std::string QtProgram::Folder() { return QCoreApplication::applicationDirPath().toStdString(); }
+std::string QtProgram::Folder() {
+    if (folder_.empty()) {
+        // The build tree keeps the sounds next to the program; an installed game keeps them
+        // in its data folder, found from where the program is, so a moved prefix still works.
+        const QDir program(QCoreApplication::applicationDirPath());
+        const QDir installed(QDir::cleanPath(program.filePath(QStringLiteral(DUNIVO_SOUNDS_FROM_BIN))));
+        const bool besideProgram = !program.entryList({QStringLiteral("*.WAV")}, QDir::Files).isEmpty();
+        folder_ = (besideProgram || !installed.exists() ? program : installed).path().toStdString();
+    }
+    return folder_;
+}
 
 int QtProgram::VersionMajor() { return DUNIVO_VERSION_MAJOR; }
 

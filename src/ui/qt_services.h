@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "services.h"
 
@@ -56,6 +57,7 @@ public:
 private:
     std::function<void()> onEnd_;
     bool ending_ = false;
+    std::string folder_;
 };
 
 }  // namespace dunivo::ui

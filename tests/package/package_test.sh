@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a finished build and checks what it holds, what it asks
+# for, and that the game it unpacks starts.
+#   package_test.sh BUILD_FOLDER
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; echo "FAIL: cpack"; exit 1; }
+debs=("$work"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: expected one .deb, got: ${debs[*]}"; exit 1; }
+deb=${debs[0]}
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+
+# The files, where a desktop and the game look for them.
+expect=(usr/bin/dunivo usr/share/applications/dunivo.desktop usr/share/metainfo/io.github.dunivo.Dunivo.metainfo.xml)
+for sound in FireR FireB EarthQ CrashR CrashB Laugh Bye; do expect+=("usr/share/dunivo/sounds/$sound.WAV"); done
+for f in "${expect[@]}"; do [ -s "$root/$f" ] || fail "missing or empty: /$f"; done
+[ -x "$root/usr/bin/dunivo" ] || fail "/usr/bin/dunivo is not executable"
+for size in 16 32 48 64 128; do
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/dunivo.png
+  [ -s "$icon" ] || { fail "missing icon $size"; continue; }
+  # A PNG's width and height are the two big-endian words after "IHDR".
+  [ "$(od -An -tx1 -j1 -N3 "$icon" | tr -d ' \n')" = 504e47 ] || fail "icon $size is not a PNG"
+  dims=$(od -An -tu1 -j16 -N8 "$icon" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}')
+  [ "$dims" = "${size}x${size}" ] || fail "icon $size is $dims"
+done
+unexpected=$(cd "$root" && find . -type f | sed 's|^\./||' | grep -v -e '^usr/bin/dunivo$' -e '^usr/share/dunivo/sounds/' \
+  -e '^usr/share/applications/' -e '^usr/share/metainfo/' -e '^usr/share/icons/hicolor/' || true)
+[ -z "$unexpected" ] || fail "files nobody asked for: $unexpected"
+
+# What it asks of the system.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libpulse0 libc6 libstdc++6 fonts-liberation2; do
+  grep -qxF "$p" <<<"$names" || fail "Depends lacks $p"
+done
+[ "$(dpkg-deb -f "$deb" Package)" = dunivo ] || fail "package name"
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/io.github.dunivo.Dunivo.metainfo.xml" ||
+  fail "the metainfo has no release $version"
+if ldd "$root/usr/bin/dunivo" | grep -q 'not found'; then fail "unresolved libraries: $(ldd "$root/usr/bin/dunivo" | grep 'not found')"; fi
+
+# The desktop's own checkers.
+desktop-file-validate "$root/usr/share/applications/dunivo.desktop" || fail "desktop-file-validate"
+grep -qx 'Exec=dunivo' "$root/usr/share/applications/dunivo.desktop" || fail "Exec is not dunivo"
+grep -qx 'Icon=dunivo' "$root/usr/share/applications/dunivo.desktop" || fail "Icon is not dunivo"
+appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.dunivo.Dunivo.metainfo.xml" >"$work/as.log" 2>&1 ||
+  { cat "$work/as.log"; fail "appstreamcli validate"; }
+
+# The unpacked game starts and keeps running: the unpacked folder is a moved prefix, so it
+# also has to find its data from where it is.
+mkdir -p "$work/config" "$work/runtime"
+chmod 700 "$work/runtime"
+status=0
+XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen \
+  timeout 3 "$root/usr/bin/dunivo" >"$work/game.log" 2>&1 || status=$?
+[ "$status" -eq 124 ] || { cat "$work/game.log"; fail "the game ended by itself with status $status"; }
+if grep -q 'cannot play' "$work/game.log"; then fail "the game cannot find its sounds: $(cat "$work/game.log")"; fi
+
+[ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
+echo "package $(basename "$deb") is complete"
