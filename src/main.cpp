@@ -1,10 +1,14 @@
 #include <QApplication>
 
 #include "shell.h"
+#include "termination.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     dunivo::ui::Shell shell;
     shell.start();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // Only the teardown is left, which a late signal must not turn into a kill.
+    dunivo::ui::Termination::HoldFromNowOn();
+    return code;
 }

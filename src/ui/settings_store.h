@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QString>
+
 #include "services.h"
 
 namespace dunivo::ui {
 
-// The per-user store: $XDG_CONFIG_HOME/<application>/<application>.conf, one group a section.
-// A save that fails is reported once on standard error; the game goes on.
+// The per-user store: $XDG_CONFIG_HOME/<application>/<application>.conf (or ~/.config/...),
+// one group a section, looked up afresh on every access. Whatever lies at that place, the
+// game goes on: what cannot be read loads as the defaults, and a save that fails leaves the
+// old file whole and is reported once on standard error.
 class QtSettingsStore : public SettingsStore {
 public:
     std::string GetSetting(const std::string& application, const std::string& section, const std::string& key,
@@ -14,6 +18,8 @@ public:
                      const std::string& value) override;
 
 private:
+    void reportFailedSave(const QString& file);
+
     bool saveFailureReported_ = false;
 };
 

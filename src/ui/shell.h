@@ -8,6 +8,7 @@
 #include "qt_services.h"
 #include "settings_store.h"
 #include "sound.h"
+#include "termination.h"
 
 namespace dunivo::ui {
 
@@ -32,6 +33,7 @@ private:
     QtDialogs dialogs_;
     std::unique_ptr<Game> game_;
     std::unique_ptr<MainWindow> window_;
+    Termination termination_;
 };
 
 }  // namespace dunivo::ui

@@ -1,0 +1,60 @@
+#include "termination.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <QSocketNotifier>
+#include <cerrno>
+
+namespace dunivo::ui {
+
+namespace {
+
+volatile std::sig_atomic_t writeEnd = -1;
+
+void OnSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    // Nothing else is safe here. A full pipe already holds a request, so a lost byte loses nothing.
+    [[maybe_unused]] const ssize_t written = ::write(writeEnd, &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+Termination::Termination(std::function<void()> end) : end_(std::move(end)) {
+    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;  // no pipe: the signals keep their defaults
+    previousWriteEnd_ = writeEnd;
+    writeEnd = pipe_[1];
+    notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { arrived(); });
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+}
+
+Termination::~Termination() {
+    if (pipe_[0] < 0) return;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    writeEnd = previousWriteEnd_;
+    notifier_.reset();
+    ::close(pipe_[0]);
+    ::close(pipe_[1]);
+}
+
+void Termination::HoldFromNowOn() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kSignals) sigaddset(&set, signal);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void Termination::arrived() {
+    char bytes[64];
+    while (::read(pipe_[0], bytes, sizeof bytes) > 0) {
+    }
+    if (end_) end_();
+}
+
+}  // namespace dunivo::ui

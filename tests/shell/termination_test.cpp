@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QObject>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "setup_dialog_window.h"
+#include "shell.h"
+
+// A signal asks the program to end, whatever it is doing: the process exits with 0 at once,
+// nothing of the game runs after it, and the settings file stays as a save left it. Each
+// case runs in a child process, which the parent ends with a real SIGTERM.
+namespace dunivo::test {
+namespace {
+
+using ui::SetupDialogWindow;
+using ui::Shell;
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kPromptMs = 3000;  // the exit includes the leak check
+#else
+constexpr int kPromptMs = 1000;
+#endif
+
+QByteArray SettingsText(int speed, int pong = 0, int next = 0) {
+    return QString("[Settings]\nNext=%1\nPong=%2\nSpeed=%3\n").arg(next).arg(pong).arg(speed).toUtf8();
+}
+
+// In an order of its own, so that any save, even of the same values, shows.
+QByteArray HandWritten(int speed, int pong = 0, int next = 0) {
+    return QString("[Settings]\nSpeed=%1\nPong=%2\nNext=%3\n").arg(speed).arg(pong).arg(next).toUtf8();
+}
+
+// A settings folder of its own with a file from an earlier run in it.
+class OldSettings {
+public:
+    explicit OldSettings(const QByteArray& text) : text_(text) {
+        QDir().mkpath(dir_.path() + "/Dunivo");
+        QFile file(path());
+        if (file.open(QIODevice::WriteOnly)) file.write(text);
+    }
+    QString home() const { return dir_.path(); }
+    QString path() const { return dir_.path() + "/Dunivo/Dunivo.conf"; }
+    QByteArray contents() const {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+    const QByteArray& original() const { return text_; }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray text_;
+};
+
+QProcessEnvironment ConfigHome(const OldSettings& settings) {
+    QProcessEnvironment env;
+    env.insert("XDG_CONFIG_HOME", settings.home());
+    return env;
+}
+
+void SayToParent(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+template <typename W>
+W* VisibleTopLevel() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* w = dynamic_cast<W*>(widget); w != nullptr && w->isVisible()) return w;
+    return nullptr;
+}
+
+// The moments a signal may come at. `arrange` runs as one entry of the event loop: it brings
+// the game there and calls `ready` once it is inside.
+struct Moment {
+    const char* role;
+    int speed;    // of the settings file the child starts with
+    bool frozen;  // nothing may change on the field while the game is there
+    std::function<void(Shell&, const std::function<void()>& ready)> arrange;
+};
+
+// `ready` inside the wait or modal loop that `entry` goes into.
+void ReadyInside(Shell& shell, const std::function<void()>& ready, const std::function<void(Game&)>& entry) {
+    QTimer::singleShot(0, &shell.window(), ready);
+    shell.window().enter([&] { entry(shell.game()); });
+}
+
+const std::vector<Moment>& Moments() {
+    static const std::vector<Moment> moments{
+        {"flight", 150, false,
+         [](Shell& s, const std::function<void()>& ready) {
+             s.window().enter([&] { s.game().Form_KeyDown(vk::Space, 0); });
+             ready();  // the flight timer ticks on in the event loop
+         }},
+        {"explosion", 10, true,
+         [](Shell& s, const std::function<void()>& ready) {
+             ReadyInside(s, ready, [](Game& g) { g.KillTank(kFalse); });
+         }},
+        {"computer's pause", 10, true,
+         [](Shell& s, const std::function<void()>& ready) {
+             ReadyInside(s, ready, [](Game& g) {
+                 g.SetupTurn(kFalse);
+                 g.ComputerTurn();
+             });
+         }},
+        {"pause before the next game", 10, true,
+         [](Shell& s, const std::function<void()>& ready) {
+             ReadyInside(s, ready, [](Game& g) {
+                 g.AutoNext = 1;
+                 g.lblStat.Caption = phase::kPatience;
+                 g.Wait(1);
+                 g.Fire();
+             });
+         }},
+        {"settings dialog", 10, true,
+         [](Shell& s, const std::function<void()>& ready) {
+             QTimer::singleShot(0, &s.window(), [ready] {
+                 // Changed, but neither OK nor Storno: nothing of it may be stored.
+                 SetupDialogWindow* dialog = VisibleTopLevel<SetupDialogWindow>();
+                 if (dialog == nullptr) {
+                     ADD_FAILURE() << "no settings dialog";
+                     return;
+                 }
+                 dialog->findChild<QScrollBar*>()->setValue(99);
+                 for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) box->click();
+                 ready();
+             });
+             s.window().enter([&] { s.game().mnuSetup_Click(); });
+         }},
+        {"message box", 10, true,
+         [](Shell& s, const std::function<void()>& ready) {
+             QTimer::singleShot(0, &s.window(), [ready] {
+                 if (VisibleTopLevel<QMessageBox>() != nullptr) ready();
+             });
+             s.window().enter([&] { s.game().mnuHelp_Click(); });
+         }},
+        {"short game", 1, false,
+         [](Shell& s, const std::function<void()>& ready) {
+             // Red's shot and the computer's answer in real time, until red plays again or a
+             // tank is destroyed.
+             s.window().enter([&] { s.game().Form_KeyDown(vk::Space, 0); });
+             auto* poll = new QTimer(&s.window());
+             QObject::connect(poll, &QTimer::timeout, poll, [&s, poll, ready, shots = 0]() mutable {
+                 const Game& g = s.game();
+                 if (g.StatusIs(phase::kFired)) shots |= g.IsRedTurn != kFalse ? 1 : 2;
+                 if ((shots == 3 && g.StatusIs(phase::kRedPlays)) || g.StatusIs(phase::kPressSpace)) {
+                     poll->stop();
+                     ready();
+                 }
+             });
+             poll->start(5);
+         }},
+    };
+    return moments;
+}
+
+// The other ways to end, as the user takes them; none of them reaches the main window while a
+// modal box is open.
+void EndBy(Shell& shell, const QByteArray& way) {
+    if (way == "close button") {
+        shell.window().close();
+    } else if (way == "Alt+F4") {
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &shell.window();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+        QApplication::sendEvent(target, &press);
+    } else if (way == "End") {
+        for (QAction* action : shell.window().findChildren<QAction*>())
+            if (action->text() == "Konec\tAlt+F4") action->trigger();
+    } else {
+        ADD_FAILURE() << "no way to end called " << way.toStdString();
+    }
+}
+
+// The child: brings the game to its moment, says "ready", and lives until the signal ends it
+// (or ends itself there the way DUNIVO_END_BY names).
+void PlayMoment(const Moment& moment) {
+    const QByteArray endBy = qgetenv("DUNIVO_END_BY");
+    Shell shell;
+    shell.start();
+    Game& g = shell.game();
+    ASSERT_EQ(g.Speed, moment.speed) << "the settings file did not load";
+
+    QObject scope;
+    bool arranged = false;
+    bool ready = false;
+    std::string status;
+    Flag flying = kFalse;
+    std::vector<std::uint32_t> field;
+    QTimer::singleShot(0, &scope, [&] {
+        moment.arrange(shell, [&] {
+            ready = true;
+            status = g.lblStat.Caption;
+            flying = g.Flying;
+            field.assign(g.pctField.Bits(), g.pctField.Bits() + g.pctField.Width() * g.pctField.Height());
+            SayToParent("ready");
+            if (!endBy.isEmpty()) QTimer::singleShot(0, &shell.window(), [&] { EndBy(shell, endBy); });
+        });
+        arranged = true;
+    });
+    QTimer::singleShot(20000, &scope, [] {
+        ADD_FAILURE() << "the end never came";
+        QCoreApplication::exit(1);
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+
+    EXPECT_TRUE(ready);
+    EXPECT_TRUE(g.Ended());
+    EXPECT_FALSE(shell.window().isVisible());
+    EXPECT_FALSE(shell.window().flightTimer().isActive());
+    if (moment.frozen) {
+        EXPECT_TRUE(arranged) << "the entry did not unwind";
+        EXPECT_EQ(g.lblStat.Caption, status) << "the game went on after the end";
+        EXPECT_EQ(g.Flying, flying);
+        EXPECT_TRUE(std::equal(field.begin(), field.end(), g.pctField.Bits())) << "drawn after the end";
+    }
+    EXPECT_EQ(g.Speed, moment.speed) << "the dialog's changes were taken";
+}
+
+TEST(Termination, SigtermEndsTheProgramWithZeroAtAnyMoment) {
+    if (!ChildRole().isEmpty()) {
+        for (const Moment& moment : Moments())
+            if (ChildRole() == moment.role) return PlayMoment(moment);
+        FAIL() << "no moment " << ChildRole().toStdString();
+    }
+    for (const Moment& moment : Moments()) {
+        SCOPED_TRACE(moment.role);
+        const OldSettings settings(HandWritten(moment.speed));
+        ChildProcess child(moment.role, ConfigHome(settings));
+        ASSERT_TRUE(child.start());
+        if (!child.waitForLine("ready", 20000)) {
+            child.finish(0);
+            ADD_FAILURE() << "the child never got there\n" << child.transcript();
+            continue;
+        }
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        child.terminate();
+        const bool ended = child.finish(10000);
+        const qint64 ms = sinceSignal.elapsed();
+        EXPECT_TRUE(ended && child.exitedWithZero()) << child.transcript();
+        EXPECT_LT(ms, kPromptMs) << "the end took " << ms << " ms";
+        EXPECT_EQ(settings.contents(), settings.original()) << "the settings file changed";
+    }
+}
+
+// During a flight the user can end the program too; the waits have their own tests.
+TEST(Termination, TheUserEndsTheProgramWithZeroDuringAFlight) {
+    if (!ChildRole().isEmpty()) return PlayMoment(Moments().front());
+    for (const char* way : {"close button", "Alt+F4", "End"}) {
+        SCOPED_TRACE(way);
+        const OldSettings settings(HandWritten(Moments().front().speed));
+        QProcessEnvironment env = ConfigHome(settings);
+        env.insert("DUNIVO_END_BY", way);
+        ChildProcess child(Moments().front().role, env);
+        ASSERT_TRUE(child.start());
+        ASSERT_TRUE(child.waitForLine("ready", 20000)) << child.transcript();
+        QElapsedTimer sinceReady;
+        sinceReady.start();
+        EXPECT_TRUE(child.finish(10000) && child.exitedWithZero()) << child.transcript();
+        EXPECT_LT(sinceReady.elapsed(), kPromptMs);
+        EXPECT_EQ(settings.contents(), settings.original());
+    }
+}
+
+// The program itself, right after its start: no test hooks, only the signal.
+TEST(Termination, TheGameEndsWithZeroOnSigtermRightAfterItsStart) {
+    const QString program = QCoreApplication::applicationDirPath() + "/dunivo";
+    if (!QFile::exists(program)) GTEST_SKIP() << "build the dunivo target to run this";
+    const OldSettings settings(HandWritten(42, 1, 1));
+    QProcess game;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", settings.home());
+    game.setProcessEnvironment(env);
+    game.start(program, {});
+    ASSERT_TRUE(game.waitForStarted(10000));
+
+    // Until its handler is in place, SIGTERM would just kill it: the kernel shows when it is.
+    const QString status = QString("/proc/%1/status").arg(game.processId());
+    const QRegularExpression caught("^SigCgt:\\s*([0-9a-f]+)$", QRegularExpression::MultilineOption);
+    QDeadlineTimer deadline(20000);
+    for (;;) {
+        QFile file(status);
+        const QRegularExpressionMatch m =
+            file.open(QIODevice::ReadOnly) ? caught.match(QString::fromLatin1(file.readAll())) : caught.match("");
+        if (m.hasMatch() && (m.captured(1).toULongLong(nullptr, 16) >> (SIGTERM - 1) & 1) != 0) break;
+        ASSERT_FALSE(deadline.hasExpired()) << "the game never caught SIGTERM";
+        ASSERT_EQ(game.state(), QProcess::Running) << game.readAllStandardError().toStdString();
+        QThread::msleep(2);
+    }
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    game.terminate();
+    ASSERT_TRUE(game.waitForFinished(10000));
+    EXPECT_LT(sinceSignal.elapsed(), kPromptMs);
+    EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(game.exitCode(), 0) << game.readAllStandardError().toStdString();
+    EXPECT_EQ(settings.contents(), settings.original());
+}
+
+// One save after another, each with other values, until the signal: the file always holds
+// one whole save, never a mix of two, whenever the signal comes.
+TEST(Termination, ASignalDuringSavesLeavesOneWholeSave) {
+    auto valuesOf = [](int n) { return SettingsText(1 + n % 150, n % 2, n / 2 % 2); };
+    if (ChildRole() == "saving") {
+        Shell shell;
+        shell.start();
+        QObject scope;
+        std::function<void(int)> save = [&](int n) {
+            QTimer::singleShot(0, &scope, [&, n] {
+                SetupDialogWindow* dialog = VisibleTopLevel<SetupDialogWindow>();
+                if (dialog == nullptr) {
+                    ADD_FAILURE() << "no settings dialog";
+                    return;
+                }
+                dialog->findChild<QScrollBar*>()->setValue(1 + n % 150);
+                for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
+                    const bool pong = box->text().isEmpty();  // its caption is a label of its own
+                    box->setChecked(pong ? n % 2 == 1 : n / 2 % 2 == 1);
+                }
+                for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                    if (button->text() == "OK") button->click();
+            });
+            shell.window().enter([&] { shell.game().mnuSetup_Click(); });
+            if (shell.game().Ended()) return;
+            std::printf("saved %d\n", n);
+            std::fflush(stdout);
+            QTimer::singleShot(0, &scope, [&save, n] { save(n + 1); });
+        };
+        QTimer::singleShot(0, &scope, [&] { save(0); });
+        QTimer::singleShot(20000, &scope, [] { QCoreApplication::exit(1); });
+        EXPECT_EQ(QApplication::exec(), 0);
+        return;
+    }
+    for (int after : {0, 1, 2, 5, 11}) {
+        SCOPED_TRACE("signal after save " + std::to_string(after));
+        const OldSettings settings(SettingsText(10));
+        ChildProcess child("saving", ConfigHome(settings));
+        ASSERT_TRUE(child.start());
+        ASSERT_TRUE(child.waitForLine(QString("saved %1").arg(after).toUtf8(), 20000)) << child.transcript();
+        child.terminate();
+        EXPECT_TRUE(child.finish(10000) && child.exitedWithZero()) << child.transcript();
+        const QByteArray text = settings.contents();
+        bool whole = false;
+        for (int n = after; n < after + 1000 && !whole; ++n) whole = text == valuesOf(n);
+        EXPECT_TRUE(whole) << text.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace dunivo::test
