@@ -58,8 +58,11 @@ MainWindow::MainWindow(Game& game)
                                Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
       game_(game) {
     setWindowIcon(WindowIconImage());
-    // For every window of the game, the message boxes too.
-    QApplication::setFont(SansFont(8.25, false));
+    // The window was made with the font the application had until now, and its children
+    // inherit the window's; later windows (the message boxes) take the application's.
+    const QFont font = SansFont(8.25, false);
+    QApplication::setFont(font);
+    setFont(font);
     buildMenu();
 
     auto* client = new QWidget(this);
