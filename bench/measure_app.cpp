@@ -1,6 +1,6 @@
 // Measurements of the real program on a real display: start-up to the first painted frame,
 // CPU while idle and during the waits, and the flight timer's achieved rate.
-// Usage: dunivo-measure startup <t0-ns> | idle <s> | pause | explosion | flight <speed> <s>
+// Usage: dunivo-measure startup <t0-ns> | sound | idle <s> | pause | explosion | flight <speed> <s>
 // <t0-ns> is CLOCK_REALTIME in nanoseconds taken by the caller just before starting us.
 #include <sys/resource.h>
 
@@ -71,10 +71,22 @@ int Startup(long long t0) {
     dunivo::ui::Shell shell;
     EventCounter paints(shell.window().playfield(), QEvent::Paint, [t0] {
         std::printf("startup: first frame after %.1f ms\n", (RealtimeNs() - t0) / 1e6);
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        // At once: the sound comes after the first frame and is measured on its own.
+        QCoreApplication::exit(0);
     });
     shell.start();
     return QApplication::exec();
+}
+
+// The peak once the sound service is up, a moment after the first frame.
+int WithSound() {
+    dunivo::ui::Shell shell;
+    shell.start();
+    RunFor(1.0);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("with sound: peak %ld kB\n", usage.ru_maxrss);
+    return 0;
 }
 
 int Idle(double seconds) {
@@ -169,10 +181,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "startup" && argc > 2) return Startup(std::atoll(argv[2]));
+    if (mode == "sound") return WithSound();
     if (mode == "idle") return Idle(argc > 2 ? std::atof(argv[2]) : 5.0);
     if (mode == "pause") return Wait(false);
     if (mode == "explosion") return Wait(true);
     if (mode == "flight" && argc > 2) return Flights(std::atoi(argv[2]), argc > 3 ? std::atof(argv[3]) : 3.0);
-    std::fprintf(stderr, "usage: %s startup <t0-ns> | idle <s> | pause | explosion | flight <speed> [<s>]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s startup <t0-ns> | sound | idle <s> | pause | explosion | flight <speed> [<s>]\n", argv[0]);
     return 2;
 }

@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${DUNIVO_BUILD_DIR:-$root/build}/bin
-for tool in dunivo-measure dunivo-bare-window; do
+for tool in dunivo-measure dunivo-bare-window dunivo-bare-window-sound; do
   [ -x "$bin/$tool" ] || { echo "no $bin/$tool: build first (scripts/build.sh)" >&2; exit 1; }
 done
 
@@ -36,6 +36,12 @@ echo "start-up to first frame (median of $runs): game $game_ms ms, bare window $
   "ratio $(awk "BEGIN {printf \"%.2f\", $game_ms / $bare_ms}")"
 echo "peak memory (median of $runs): game $game_kb kB, bare window $bare_kb kB," \
   "ratio $(awk "BEGIN {printf \"%.2f\", $game_kb / $bare_kb}")"
+
+# Once the sound is loaded, against the same bare window that also loads a sound.
+game_sound=$("$bin/dunivo-measure" sound 2>/dev/null | sed -n 's/.*peak \([0-9]*\) kB/\1/p')
+bare_sound=$("$bin/dunivo-bare-window-sound" "$bin/FireR.WAV" 2>/dev/null | sed -n 's/.*peak \([0-9]*\) kB/\1/p')
+echo "peak memory with the sound loaded: game $game_sound kB, bare window with sound $bare_sound kB," \
+  "ratio $(awk "BEGIN {printf \"%.2f\", $game_sound / $bare_sound}")"
 
 "$bin/dunivo-measure" idle 5 2>/dev/null
 "$bin/dunivo-measure" pause 2>/dev/null

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 #include "surface/surface.h"
 
@@ -18,6 +19,8 @@ public:
 
     // Schedules a repaint of what the core drew since the last call, and takes the pointer.
     void showChanges();
+    // Runs once, from the event loop, after the field was first painted.
+    void afterFirstFrame(std::function<void()> action) { afterFirstFrame_ = std::move(action); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,6 +33,7 @@ private:
     QRect pending_;
     QElapsedTimer sinceFlush_;
     QTimer frame_;
+    std::function<void()> afterFirstFrame_;
     MousePointer pointer_ = MousePointer::Default;
 };
 

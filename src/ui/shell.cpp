@@ -1,5 +1,7 @@
 #include "shell.h"
 
+#include "playfield_widget.h"
+
 namespace dunivo::ui {
 
 Shell::Shell()
@@ -16,7 +18,9 @@ Shell::Shell()
           Services{clock_, random_, sound_, settings_, pump_, messages_, dialogs_, program_})),
       window_(std::make_unique<MainWindow>(*game_)),
       // A signal to end is the End command, from whatever the game is doing.
-      termination_([this] { window_->enter([this] { game_->mnuEnd_Click(); }); }) {}
+      termination_([this] { window_->enter([this] { game_->mnuEnd_Click(); }); }) {
+    window_->playfield()->afterFirstFrame([this] { sound_.Warm(); });
+}
 
 Shell::~Shell() = default;
 

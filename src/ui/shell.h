@@ -7,7 +7,7 @@
 #include "message_boxes.h"
 #include "qt_services.h"
 #include "settings_store.h"
-#include "sound.h"
+#include "deferred_sound.h"
 #include "termination.h"
 
 namespace dunivo::ui {
@@ -25,7 +25,7 @@ public:
 private:
     QtClock clock_;
     QtRandom random_;
-    QtSound sound_;
+    DeferredSound sound_;
     QtSettingsStore settings_;
     QtProgram program_;
     QtEventPump pump_;

@@ -99,9 +99,11 @@ void WithoutServerWarnings(QtMsgType type, const QMessageLogContext& context, co
 
 }  // namespace
 
-QtSound::QtSound() : watch_(std::make_unique<DefaultOutputWatch>()) {
-    // Qt connects to the audio server on first use, which takes a few milliseconds: better
-    // now than on the first shot.
+QtSound::QtSound() = default;
+
+void QtSound::Warm() {
+    if (watch_) return;
+    watch_ = std::make_unique<DefaultOutputWatch>();
     g_passOn = qInstallMessageHandler(WithoutServerWarnings);
     const bool silent = QMediaDevices::audioOutputs().isEmpty();
     qInstallMessageHandler(g_passOn);
@@ -138,6 +140,7 @@ std::unique_ptr<QSoundEffect> QtSound::Prepare(const std::string& path) {
 }
 
 void QtSound::Play(const std::string& path) {
+    Warm();
     if (playing_) playing_->stop();
     if (!Playable(path)) return;
 

@@ -21,6 +21,10 @@ public:
     QtSound();
     ~QtSound() override;
     void Play(const std::string& path) override;
+    // Connects to the audio server, which takes a few milliseconds and some memory: the
+    // shell asks for it once the window is on the screen, so that neither the first frame
+    // nor the first shot waits for it. Play() does it itself if it was not done.
+    void Warm();
 
 private:
     std::unique_ptr<QSoundEffect> Prepare(const std::string& path);

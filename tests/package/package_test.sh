@@ -22,6 +22,8 @@ expect=(usr/bin/dunivo usr/share/applications/dunivo.desktop usr/share/metainfo/
 for sound in FireR FireB EarthQ CrashR CrashB Laugh Bye; do expect+=("usr/share/dunivo/sounds/$sound.WAV"); done
 for f in "${expect[@]}"; do [ -s "$root/$f" ] || fail "missing or empty: /$f"; done
 [ -x "$root/usr/bin/dunivo" ] || fail "/usr/bin/dunivo is not executable"
+module=$(cd "$root" && find usr/lib -name dunivo-sound.so)
+[ -n "$module" ] && [ -s "$root/$module" ] || fail "missing the sound module"
 for size in 16 32 48 64 128; do
   icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/dunivo.png
   [ -s "$icon" ] || { fail "missing icon $size"; continue; }
@@ -30,7 +32,7 @@ for size in 16 32 48 64 128; do
   dims=$(od -An -tu1 -j16 -N8 "$icon" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}')
   [ "$dims" = "${size}x${size}" ] || fail "icon $size is $dims"
 done
-unexpected=$(cd "$root" && find . -type f | sed 's|^\./||' | grep -v -e '^usr/bin/dunivo$' -e '^usr/share/dunivo/sounds/' \
+unexpected=$(cd "$root" && find . -type f | sed 's|^\./||' | grep -v -e '^usr/bin/dunivo$' -e '^usr/lib/.*dunivo/dunivo-sound.so$' -e '^usr/share/dunivo/sounds/' \
   -e '^usr/share/applications/' -e '^usr/share/metainfo/' -e '^usr/share/icons/hicolor/' || true)
 [ -z "$unexpected" ] || fail "files nobody asked for: $unexpected"
 
@@ -45,7 +47,9 @@ done
 version=$(dpkg-deb -f "$deb" Version)
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/io.github.dunivo.Dunivo.metainfo.xml" ||
   fail "the metainfo has no release $version"
-if ldd "$root/usr/bin/dunivo" | grep -q 'not found'; then fail "unresolved libraries: $(ldd "$root/usr/bin/dunivo" | grep 'not found')"; fi
+for elf in usr/bin/dunivo "$module"; do
+  if ldd "$root/$elf" | grep -q 'not found'; then fail "unresolved libraries of $elf: $(ldd "$root/$elf" | grep 'not found')"; fi
+done
 
 # The desktop's own checkers.
 desktop-file-validate "$root/usr/share/applications/dunivo.desktop" || fail "desktop-file-validate"
@@ -62,7 +66,7 @@ status=0
 XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen \
   timeout 3 "$root/usr/bin/dunivo" >"$work/game.log" 2>&1 || status=$?
 [ "$status" -eq 124 ] || { cat "$work/game.log"; fail "the game ended by itself with status $status"; }
-if grep -q 'cannot play' "$work/game.log"; then fail "the game cannot find its sounds: $(cat "$work/game.log")"; fi
+if grep -q -e 'cannot play' -e 'no sound' "$work/game.log"; then fail "the game cannot find its sounds: $(cat "$work/game.log")"; fi
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo "package $(basename "$deb") is complete"

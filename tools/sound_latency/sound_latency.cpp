@@ -167,6 +167,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     dunivo::ui::QtSound sound;
+    // As the game does once its window is up, long before the first shot.
+    sound.Warm();
     Pause(settle);
 
     int failures = 0;
