@@ -4,10 +4,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "playfield_widget.h"
+#include "private_config.h"
 #include "shell.h"
 
 namespace dunivo::test {
@@ -30,8 +30,6 @@ protected:
 class ShellKeys : public ::testing::Test {
 protected:
     ShellKeys() {
-        // Keeps the user's own settings out of the test.
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         shell = std::make_unique<ui::Shell>();
         shell->start();
         shell->window().activateWindow();
@@ -45,7 +43,7 @@ protected:
         QApplication::sendEvent(QApplication::focusWidget(), &event);
     }
 
-    QTemporaryDir config;
+    PrivateConfig config;  // declared first: made before the shell loads, gone after it
     std::unique_ptr<ui::Shell> shell;
 };
 

@@ -8,11 +8,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
+#include "private_config.h"
 #include "setup_dialog_window.h"
 #include "shell.h"
 
@@ -25,23 +24,7 @@ using ui::Shell;
 // The per-user store in a folder of its own, so no test touches the user's settings.
 class RealSettingsStore : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home_.isValid());
-        hadHome_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        savedHome_ = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-        // QSettings reads the variable once per process: this covers a run in which an
-        // earlier test got there first.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home_.path());
-    }
-    void TearDown() override {
-        if (hadHome_)
-            qputenv("XDG_CONFIG_HOME", savedHome_);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    }
+    void SetUp() override { ASSERT_TRUE(home_.isValid()); }
 
     QString file() const { return home_.path() + "/Dunivo/Dunivo.conf"; }
     QByteArray contents() const {
@@ -83,9 +66,7 @@ protected:
     }
 
 private:
-    QTemporaryDir home_;
-    bool hadHome_ = false;
-    QByteArray savedHome_;
+    PrivateConfig home_;
 };
 
 TEST_F(RealSettingsStore, OkStoresAndTheNextStartLoadsThem) {

@@ -8,13 +8,11 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QScrollBar>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
 #include "playfield_widget.h"
+#include "private_config.h"
 #include "shell.h"
 
 namespace dunivo::test {
@@ -24,24 +22,10 @@ namespace {
 class WindowStartUp : public ::testing::Test {
 protected:
     WindowStartUp() {
-        hadHome_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        savedHome_ = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
-        // QSettings reads the variable once per process; a test that ran before us in the
-        // same process would otherwise have fixed the old place.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config_.path());
         shell = std::make_unique<ui::Shell>();
         shell->start();
     }
-    ~WindowStartUp() override {
-        shell.reset();
-        if (hadHome_)
-            qputenv("XDG_CONFIG_HOME", savedHome_);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    }
+    ~WindowStartUp() override { shell.reset(); }
 
     QLabel* label(const QString& accessibleName) const {
         for (QLabel* l : shell->window().findChildren<QLabel*>())
@@ -50,9 +34,7 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir config_;
-    bool hadHome_ = false;
-    QByteArray savedHome_;
+    PrivateConfig config_;
     std::unique_ptr<ui::Shell> shell;
 };
 
