@@ -11,11 +11,11 @@
 #include <QPainter>
 #include <QTimer>
 #ifdef DUNIVO_BARE_SOUND
+#include <sys/resource.h>
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
-#include <sys/resource.h>
 #endif
 #include <chrono>
 #include <cstdio>

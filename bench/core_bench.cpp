@@ -104,8 +104,7 @@ void BM_FloodFill_Ground(benchmark::State& state) {
         field = pristine;
         field.FillColor = dunivo::kPureBlue;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(
-            field.FloodFill(1, Game::kFieldHeight - 1, {dunivo::kSkyCyan, dunivo::kPureBlue}));
+        benchmark::DoNotOptimize(field.FloodFill(1, Game::kFieldHeight - 1, {dunivo::kSkyCyan, dunivo::kPureBlue}));
     }
 }
 BENCHMARK(BM_FloodFill_Ground);

@@ -31,8 +31,7 @@ double CpuSeconds() {
 }
 
 long long RealtimeNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -167,10 +166,11 @@ int Flights(int speed, double seconds) {
         ticks += game.TickCount;
     }
     const double nominal = 1000.0 / speed;
-    std::printf("flight at Speed %d: %d flights, %d ticks in %.3f s = %.1f ticks/s (nominal %.1f, %.1f %%), "
-                "%.1f paints/s\n",
-                speed, flights, ticks, flying, ticks / flying, nominal, 100.0 * ticks / flying / nominal,
-                paints.count / flying);
+    std::printf(
+        "flight at Speed %d: %d flights, %d ticks in %.3f s = %.1f ticks/s (nominal %.1f, %.1f %%), "
+        "%.1f paints/s\n",
+        speed, flights, ticks, flying, ticks / flying, nominal, 100.0 * ticks / flying / nominal,
+        paints.count / flying);
     Report("flight", cpu, flying);
     return 0;
 }
@@ -186,6 +186,7 @@ int main(int argc, char* argv[]) {
     if (mode == "pause") return Wait(false);
     if (mode == "explosion") return Wait(true);
     if (mode == "flight" && argc > 2) return Flights(std::atoi(argv[2]), argc > 3 ? std::atof(argv[3]) : 3.0);
-    std::fprintf(stderr, "usage: %s startup <t0-ns> | sound | idle <s> | pause | explosion | flight <speed> [<s>]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s startup <t0-ns> | sound | idle <s> | pause | explosion | flight <speed> [<s>]\n",
+                 argv[0]);
     return 2;
 }

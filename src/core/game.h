@@ -18,8 +18,8 @@ struct ProgramEnded {};
 
 // Windows virtual-key codes and the modifier mask that Form_KeyDown speaks.
 namespace vk {
-constexpr std::int16_t Space = 32, PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38,
-                       Right = 39, Down = 40, Insert = 45, Delete = 46, F4 = 115;
+constexpr std::int16_t Space = 32, PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39,
+                       Down = 40, Insert = 45, Delete = 46, F4 = 115;
 constexpr std::int16_t ShiftMask = 1, CtrlMask = 2, AltMask = 4;
 }  // namespace vk
 

@@ -43,10 +43,10 @@ class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
     // The stored text, or `fallback` when the key is missing.
-    virtual std::string GetSetting(const std::string& application, const std::string& section,
-                                   const std::string& key, const std::string& fallback) = 0;
-    virtual void SaveSetting(const std::string& application, const std::string& section,
-                             const std::string& key, const std::string& value) = 0;
+    virtual std::string GetSetting(const std::string& application, const std::string& section, const std::string& key,
+                                   const std::string& fallback) = 0;
+    virtual void SaveSetting(const std::string& application, const std::string& section, const std::string& key,
+                             const std::string& value) = 0;
 };
 
 class EventPump {

@@ -22,7 +22,7 @@ struct MainWindow::ShownLabel {
     const Label* label;
     QLabel* widget;
     Qt::Alignment alignment;
-    int anchorX;  // the kept edge or centre, in the strip's coordinates
+    int anchorX;                      // the kept edge or centre, in the strip's coordinates
     std::optional<std::string> text;  // as last shown
     std::optional<Colour> colour;
 };
@@ -53,9 +53,8 @@ QScrollBar* AimBar(const ScrollBar& bar, QWidget* parent, int x, int y, const QS
 }  // namespace
 
 MainWindow::MainWindow(Game& game)
-    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                               Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
       game_(game) {
     setWindowIcon(WindowIconImage());
     // The window was made with the font the application had until now, and its children

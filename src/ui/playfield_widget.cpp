@@ -16,8 +16,8 @@ PlayfieldWidget::PlayfieldWidget(Surface& surface, QWidget* parent)
     : QWidget(parent),
       surface_(surface),
       // Wraps the core's pixels without copying them.
-      image_(reinterpret_cast<const uchar*>(surface.Bits()), surface.Width(), surface.Height(),
-             surface.Width() * 4, QImage::Format_RGB32) {
+      image_(reinterpret_cast<const uchar*>(surface.Bits()), surface.Width(), surface.Height(), surface.Width() * 4,
+             QImage::Format_RGB32) {
     setFixedSize(surface.Width(), surface.Height());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);

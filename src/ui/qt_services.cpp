@@ -53,8 +53,7 @@ void QtEventPump::PumpUntil(double deadline) {
     const double remaining = deadline - clock_.Monotonic();
     if (remaining <= 0) return;
     QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(std::ceil(remaining * 1000)), Qt::PreciseTimer, &loop,
-                       &QEventLoop::quit);
+    QTimer::singleShot(static_cast<int>(std::ceil(remaining * 1000)), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 

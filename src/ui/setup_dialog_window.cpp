@@ -9,10 +9,10 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "assets/images.h"
 #include "commands/setup_dialog.h"
 #include "fonts.h"
 #include "images.h"
-#include "assets/images.h"
 
 namespace dunivo::ui {
 
@@ -58,8 +58,8 @@ QLabel* PlacedLabel(const QString& text, QWidget* parent, int x, int y) {
 }  // namespace
 
 SetupDialogWindow::SetupDialogWindow(SetupDialog& dialog, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::CustomizeWindowHint),
       dialog_(dialog),
       preview_(this) {
     preview_.setObjectName("Timer");

@@ -11,11 +11,15 @@ Shell::Shell()
           // The end may come in the middle of a flight; no tick is for the game any more.
           window_->flightTimer().stop();
       }),
-      pump_(clock_, [this] { if (window_) window_->showState(); }, program_.EndingFlag()),
+      pump_(
+          clock_,
+          [this] {
+              if (window_) window_->showState();
+          },
+          program_.EndingFlag()),
       messages_([this]() -> QWidget* { return window_.get(); }),
       dialogs_([this]() -> QWidget* { return window_.get(); }),
-      game_(std::make_unique<Game>(
-          Services{clock_, random_, sound_, settings_, pump_, messages_, dialogs_, program_})),
+      game_(std::make_unique<Game>(Services{clock_, random_, sound_, settings_, pump_, messages_, dialogs_, program_})),
       window_(std::make_unique<MainWindow>(*game_)),
       // A signal to end is the End command, from whatever the game is doing.
       termination_([this] { window_->enter([this] { game_->mnuEnd_Click(); }); }) {

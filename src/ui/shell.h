@@ -2,12 +2,12 @@
 
 #include <memory>
 
+#include "deferred_sound.h"
 #include "game.h"
 #include "main_window.h"
 #include "message_boxes.h"
 #include "qt_services.h"
 #include "settings_store.h"
-#include "deferred_sound.h"
 #include "termination.h"
 
 namespace dunivo::ui {

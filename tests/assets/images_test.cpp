@@ -28,8 +28,7 @@ TEST(Images, IconKeepsToTheSixteenColourGreysAndShowsAWhiteSkull) {
     int opaque = 0;
     int white = 0;
     for (std::uint32_t p : icon.argb) {
-        EXPECT_TRUE(p == kTransparent || p == kBlack || p == kGrey || p == kSilver || p == kWhite)
-            << std::hex << p;
+        EXPECT_TRUE(p == kTransparent || p == kBlack || p == kGrey || p == kSilver || p == kWhite) << std::hex << p;
         if (p != kTransparent) ++opaque;
         if (p == kWhite) ++white;
     }

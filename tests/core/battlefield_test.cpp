@@ -24,9 +24,7 @@ std::string Hex(Colour c) {
     return out.str();
 }
 
-std::string At(int x, int y) {
-    return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
-}
+std::string At(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
 
 // The tank as drawn by hand, independent of the game's own sprite tables.
 PixelMap TankSprite(Colour side) {
@@ -39,12 +37,8 @@ PixelMap TankSprite(Colour side) {
     return map;
 }
 
-int PixelLeft(const SpritePicture& tank) {
-    return CInt(tank.Left());
-}
-int PixelTop(const SpritePicture& tank) {
-    return CInt(tank.Top());
-}
+int PixelLeft(const SpritePicture& tank) { return CInt(tank.Left()); }
+int PixelTop(const SpritePicture& tank) { return CInt(tank.Top()); }
 
 // Both tanks as TankFresh should leave them, red first: the sprite at the tank's place,
 // then a 2-pixel barrel 10 pixels long from the tank's centre. Everything else is kUntouched.

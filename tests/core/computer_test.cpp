@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "game.h"
 #include "first_shot.h"
+#include "game.h"
 #include "harness.h"
 
 namespace dunivo::test {
@@ -14,9 +14,7 @@ constexpr double kTop = 250;
 
 // The random value that makes the power step floor(40 r + 15) come out as k, taken from
 // the middle of k's interval so that single-precision rounding cannot tip it over.
-float StepDraw(int k) {
-    return (static_cast<float>(k) - 14.5f) / 40.0f;
-}
+float StepDraw(int k) { return (static_cast<float>(k) - 14.5f) / 40.0f; }
 
 // A single-player game in which blue is about to play, with the tanks where a case
 // wants them.
@@ -84,7 +82,6 @@ TEST(ComputerFirstShot, AimsFromTheDistanceBetweenTheTanks) {
         EXPECT_DOUBLE_EQ(h.pump.deadlines[0], start + 1);
     }
 }
-
 
 TEST(ComputerFirstShot, StaysInsideBothBarsForEveryPlacement) {
     Harness h(20240611);

@@ -166,9 +166,7 @@ struct EdgeCase {
     int craterPixel, beyondCrater;  // inside and outside the exit crater, without wrapping
 };
 
-void PrintTo(const EdgeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 class SideEdge : public Flight, public ::testing::WithParamInterface<EdgeCase> {};
 
@@ -233,9 +231,7 @@ struct TankColours {
     Flag loser;
 };
 
-void PrintTo(const TankColours& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const TankColours& c, std::ostream* os) { *os << c.name; }
 
 class TankHit : public Flight, public ::testing::WithParamInterface<TankColours> {};
 
@@ -315,9 +311,7 @@ struct Restart {
     int fireB;
 };
 
-void PrintTo(const Restart& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const Restart& c, std::ostream* os) { *os << c.name; }
 
 class NextGame : public Flight, public ::testing::WithParamInterface<Restart> {};
 

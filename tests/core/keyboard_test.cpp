@@ -40,9 +40,7 @@ struct SingleKey {
     int wantAngle, wantPower;
 };
 
-void PrintTo(const SingleKey& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const SingleKey& c, std::ostream* os) { *os << c.name; }
 
 class OneKey : public Keys, public ::testing::WithParamInterface<SingleKey> {};
 
@@ -89,9 +87,7 @@ struct Held {
     std::map<int, int> powerAfter;  // key-down number -> power
 };
 
-void PrintTo(const Held& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const Held& c, std::ostream* os) { *os << c.name; }
 
 class HeldKey : public Keys, public ::testing::WithParamInterface<Held> {};
 
@@ -164,9 +160,7 @@ struct NoFillCase {
     Flag wantNoFill;
 };
 
-void PrintTo(const NoFillCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const NoFillCase& c, std::ostream* os) { *os << c.name; }
 
 class NoFillKeys : public Keys, public ::testing::WithParamInterface<NoFillCase> {};
 
@@ -212,9 +206,7 @@ struct BlueTurn {
     int wantRepeat;
 };
 
-void PrintTo(const BlueTurn& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const BlueTurn& c, std::ostream* os) { *os << c.name; }
 
 class KeysInBluesTurn : public Keys, public ::testing::WithParamInterface<BlueTurn> {};
 
@@ -251,9 +243,7 @@ struct Phase {
     const char* status;
 };
 
-void PrintTo(const Phase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const Phase& c, std::ostream* os) { *os << c.name; }
 
 class AltF4 : public Keys, public ::testing::WithParamInterface<Phase> {};
 

@@ -101,8 +101,8 @@ TEST(Surface, ShellCircleInTwipsLeavesAPenDotThatSkyCyanRemoves) {
         double x, y;
         int pixels;
     };
-    for (const Case c : {Case{1500, 750, 4}, Case{1507, 757, 4}, Case{1507.5, 757.5, 4}, Case{1493, 742, 4},
-                         Case{3, 3, 1}}) {
+    for (const Case c :
+         {Case{1500, 750, 4}, Case{1507, 757, 4}, Case{1507.5, 757.5, 4}, Case{1493, 742, 4}, Case{3, 3, 1}}) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
         Surface s = Sky();
         s.DrawWidth = 2;

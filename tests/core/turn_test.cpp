@@ -10,9 +10,7 @@
 namespace dunivo::test {
 namespace {
 
-std::string Aim(const AimData& aim) {
-    return std::to_string(aim.Angle) + "," + std::to_string(aim.Power);
-}
+std::string Aim(const AimData& aim) { return std::to_string(aim.Angle) + "," + std::to_string(aim.Power); }
 
 // Wraps both bars' change handlers and notes, after each one has run, which bar changed
 // and what the two records held then. That shows the records between two assignments.
@@ -54,9 +52,7 @@ struct HandOver {
     bool drawn;
 };
 
-void PrintTo(const HandOver& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const HandOver& c, std::ostream* os) { *os << c.name; }
 
 class TurnHandOver : public ::testing::TestWithParam<HandOver> {};
 

@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "game.h"
 #include "first_shot.h"
+#include "game.h"
 #include "harness.h"
 
 namespace dunivo::test {
@@ -15,10 +15,7 @@ namespace {
 constexpr int kMaxShotsPerGame = 400;
 constexpr int kMaxTicksPerRound = 5000;
 
-int Score(const Label& label) {
-    return std::stoi(label.Caption);
-}
-
+int Score(const Label& label) { return std::stoi(label.Caption); }
 
 bool ShowsWreck(const Game& game, const SpritePicture& tank, const PixelMap& wreck) {
     const int left = CInt(tank.Left());

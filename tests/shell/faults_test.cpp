@@ -79,9 +79,7 @@ void PlayAndSaveTwice() {
     EXPECT_FALSE(g.Ended());
 }
 
-QByteArray HandWrittenText() {
-    return "[Settings]\nSpeed=33\nPong=1\nNext=1\n";
-}
+QByteArray HandWrittenText() { return "[Settings]\nSpeed=33\nPong=1\nNext=1\n"; }
 
 QByteArray Garbage() {
     QByteArray bytes;
@@ -125,9 +123,7 @@ void ExpectUnchanged(const QString& path, const QByteArray& bytes) {
     EXPECT_EQ(ReadFile(path).toStdString(), bytes.toStdString()) << path.toStdString() << " changed";
 }
 
-void ExpectSavedAt(const QString& path) {
-    EXPECT_EQ(StoredValues(path), kSaved) << path.toStdString();
-}
+void ExpectSavedAt(const QString& path) { EXPECT_EQ(StoredValues(path), kSaved) << path.toStdString(); }
 
 // Runs the child for one fault and checks it. `asUser` runs the child without root's rights.
 void Check(const Fault& fault, const std::function<void()>& asUser = {}) {

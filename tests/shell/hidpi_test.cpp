@@ -21,9 +21,7 @@ namespace {
 // process: the same test, re-run with QT_SCALE_FACTOR set and DUNIVO_HIDPI_CHILD marking it.
 // The layout is compared with a child's at ratio 1 rather than with this process's: the
 // first window of a process is the one the game shows.
-bool InChild() {
-    return !qEnvironmentVariableIsEmpty("DUNIVO_HIDPI_CHILD");
-}
+bool InChild() { return !qEnvironmentVariableIsEmpty("DUNIVO_HIDPI_CHILD"); }
 
 // Where each widget of the window sits, in the window's own (logical) pixels.
 QStringList Layout(const ui::MainWindow& window) {

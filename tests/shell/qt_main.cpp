@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // One QApplication for all shell tests, on whatever platform QT_QPA_PLATFORM names
 // (offscreen under CTest).

@@ -15,9 +15,7 @@ namespace dunivo::test {
 // A test that needs a process of its own (the end of the program, a store that reads its
 // place once per process, what reaches standard error) starts itself again: the child runs
 // the same test with DUNIVO_CHILD set to a role and plays that role instead.
-inline QByteArray ChildRole() {
-    return qgetenv("DUNIVO_CHILD");
-}
+inline QByteArray ChildRole() { return qgetenv("DUNIVO_CHILD"); }
 
 class ChildProcess {
 public:

@@ -43,8 +43,7 @@ public:
             script.pop_front();
             return value;
         }
-        return std::uniform_int_distribution<std::uint32_t>(0, (1u << 24) - 1)(engine_) /
-               static_cast<float>(1u << 24);
+        return std::uniform_int_distribution<std::uint32_t>(0, (1u << 24) - 1)(engine_) / static_cast<float>(1u << 24);
     }
     void Randomize() override { ++reseeds; }
 
@@ -65,7 +64,7 @@ public:
 
 class MemorySettings : public SettingsStore {
 public:
-    std::map<std::string, std::string> values;  // "section/key" -> text
+    std::map<std::string, std::string> values;                // "section/key" -> text
     std::vector<std::pair<std::string, std::string>> writes;  // in order
 
     std::string GetSetting(const std::string& application, const std::string& section, const std::string& key,

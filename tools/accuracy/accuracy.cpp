@@ -75,9 +75,7 @@ std::vector<Result> PlayAll(std::uint32_t firstSeed, unsigned long games) {
     return results;
 }
 
-double Percent(int part, int whole) {
-    return whole == 0 ? 0.0 : 100.0 * part / whole;
-}
+double Percent(int part, int whole) { return whole == 0 ? 0.0 : 100.0 * part / whole; }
 
 }  // namespace
 

@@ -33,9 +33,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRate = 44100;
 constexpr int kThreshold = 300;  // well above dither, far below the sounds' onsets
 
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Reads a sink's monitor through parec and notes when sound first arrives after arm().
 class Recorder {

@@ -33,9 +33,7 @@ const double kPeak = std::pow(10.0, -1.0 / 20.0);
 
 using Signal = std::vector<double>;
 
-std::size_t samplesFor(double seconds) {
-    return static_cast<std::size_t>(std::lround(seconds * kRate));
-}
+std::size_t samplesFor(double seconds) { return static_cast<std::size_t>(std::lround(seconds * kRate)); }
 
 // Small, fast and, above all, identical on every platform.
 class Noise {
@@ -73,9 +71,7 @@ private:
 // while the cutoff is being swept.
 class Lowpass2 {
 public:
-    double process(double x, double cutoffHz) {
-        return b_.process(a_.process(x, cutoffHz), cutoffHz);
-    }
+    double process(double x, double cutoffHz) { return b_.process(a_.process(x, cutoffHz), cutoffHz); }
 
 private:
     OnePoleLowpass a_;
@@ -269,8 +265,8 @@ Signal explosion(const CrashVoice& v) {
 
 Signal laugh() {
     constexpr int kPulses = 5;
-    constexpr double kStride = 0.19;  // seconds between "ha" onsets
-    constexpr double kBreath = 0.035; // the "h" before each vowel
+    constexpr double kStride = 0.19;   // seconds between "ha" onsets
+    constexpr double kBreath = 0.035;  // the "h" before each vowel
     constexpr double kVowel = 0.12;
     Noise noise(0x4A4A4A4Au);
     Sawtooth saw;
@@ -285,8 +281,7 @@ Signal laugh() {
         if (local < kBreath) breath = std::sin(std::numbers::pi * local / kBreath);
         double voiced = 0.0;
         const double v = local - kBreath * 0.6;  // vowel starts under the tail of the breath
-        if (v >= 0.0 && v < kVowel)
-            voiced = smoothStep(v / 0.012) * smoothStep((kVowel - v) / 0.04);
+        if (v >= 0.0 && v < kVowel) voiced = smoothStep(v / 0.012) * smoothStep((kVowel - v) / 0.04);
 
         // Each "ha" a little lower than the last, each sagging at its end.
         const double u = std::clamp(v / kVowel, 0.0, 1.0);
@@ -315,8 +310,7 @@ Signal bye() {
         const double local = t - n->start;
         const double u = std::clamp(local / n->length, 0.0, 1.0);
         double amp = 0.0;
-        if (local >= 0.0 && local < n->length)
-            amp = smoothStep(local / 0.010) * smoothStep((n->length - local) / 0.07);
+        if (local >= 0.0 && local < n->length) amp = smoothStep(local / 0.010) * smoothStep((n->length - local) / 0.07);
 
         // Diphthong "a" -> "i": hold the open vowel, then glide F1 down and
         // F2 up. The lip release of the "b" shows as F1 rising at the onset.

@@ -15,6 +15,8 @@ constexpr std::uint32_t kIconWhite = Opaque(0xffffffu);
 const PixelMap& WindowIcon() {
     // Light falls from the top left: silver and grey shade the right and lower edges.
     // The outlines are black and heavy so the skull still reads when scaled to 16 x 16.
+    // One row of the picture a line.
+    // clang-format off
     static const PixelMap map = DecodePixelMap(
         {
             "..........KKKKKKKKKKKK..........",
@@ -55,11 +57,14 @@ const PixelMap& WindowIcon() {
          {'G', kIconGrey},
          {'S', kIconSilver},
          {'W', kIconWhite}});
+    // clang-format on
     return map;
 }
 
 const PixelMap& BallImage() {
     // Corners left out so the 6 x 6 ball looks round.
+    // One row of the picture a line.
+    // clang-format off
     static const PixelMap map = DecodePixelMap(
         {
             "................................",
@@ -96,11 +101,14 @@ const PixelMap& BallImage() {
             "................................",
         },
         {{'.', kTransparent}, {'G', kIconGrey}, {'S', kIconSilver}, {'W', kIconWhite}});
+    // clang-format on
     return map;
 }
 
 const PixelMap& FieldCursor() {
     // Blank, so the pointer vanishes over the field while a shell is in the air.
+    // One row of the picture a line.
+    // clang-format off
     static const PixelMap map = DecodePixelMap(
         {
             "................................",
@@ -137,6 +145,7 @@ const PixelMap& FieldCursor() {
             "................................",
         },
         {{'.', kTransparent}});
+    // clang-format on
     return map;
 }
 

@@ -4,8 +4,7 @@
 
 namespace dunivo {
 
-PixelMap DecodePixelMap(std::initializer_list<std::string_view> rows,
-                        std::initializer_list<PaletteEntry> palette) {
+PixelMap DecodePixelMap(std::initializer_list<std::string_view> rows, std::initializer_list<PaletteEntry> palette) {
     PixelMap map;
     map.height = static_cast<int>(rows.size());
     map.width = rows.size() == 0 ? 0 : static_cast<int>(rows.begin()->size());

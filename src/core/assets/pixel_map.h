@@ -27,7 +27,6 @@ constexpr std::uint32_t kTransparent = 0x00000000u;
 
 // Builds a pixel map from rows of equal length, one character per pixel. A character
 // missing from the palette is a programming error and aborts.
-PixelMap DecodePixelMap(std::initializer_list<std::string_view> rows,
-                        std::initializer_list<PaletteEntry> palette);
+PixelMap DecodePixelMap(std::initializer_list<std::string_view> rows, std::initializer_list<PaletteEntry> palette);
 
 }  // namespace dunivo

@@ -12,8 +12,7 @@ void Game::TankFresh() {
         SpotX = tank.Left() + tank.Width() / 2;
         SpotY = tank.Top() + tank.Height() / 2;
         pctField.ForeColor = colour;
-        pctField.BitBlt(CInt(tank.Left()), CInt(tank.Top()), CInt(tank.Width()), CInt(tank.Height()),
-                        tank.Image());
+        pctField.BitBlt(CInt(tank.Left()), CInt(tank.Top()), CInt(tank.Width()), CInt(tank.Height()), tank.Image());
         DrawTank(aim.Angle, 10);
     };
     draw(TankRed, kPureRed, RedAim);

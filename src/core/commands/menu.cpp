@@ -69,12 +69,11 @@ void Game::mnuHelp_Click() {
 }
 
 void Game::mnuNews_Click() {
-    svc_.messages.Show(JoinLines({"Verze 1.1", "- vylepšeno generování terénu",
-                                  "- opravena chyba vykreslování při barvách 32bit",
-                                  "- přidána jedna funkce do Nastavení", "- přibyly dva nové zvuky",
-                                  "- zlepšena inteligence protivníka",
-                                  "- odstraněna chyba občasného mizení terénu"}),
-                       MessageStyle::OkOnly, "Nejdůležitější novinky");
+    svc_.messages.Show(
+        JoinLines({"Verze 1.1", "- vylepšeno generování terénu", "- opravena chyba vykreslování při barvách 32bit",
+                   "- přidána jedna funkce do Nastavení", "- přibyly dva nové zvuky",
+                   "- zlepšena inteligence protivníka", "- odstraněna chyba občasného mizení terénu"}),
+        MessageStyle::OkOnly, "Nejdůležitější novinky");
     ThrowIfEnded();
 }
 

@@ -31,14 +31,14 @@ struct GameStuff {
     AimData BlueAim;
     Flag IsRedTurn = kFalse;
     Flag Flying = kFalse;
-    Vector ShotSpeed;       // twips; a tick moves the shell by a fifth of it
-    double SpotX = 0.0;     // centre of the tank being drawn, or top-left of the one destroyed
+    Vector ShotSpeed;    // twips; a tick moves the shell by a fifth of it
+    double SpotX = 0.0;  // centre of the tank being drawn, or top-left of the one destroyed
     double SpotY = 0.0;
     std::int16_t LastShotX = 0;  // pixel position of blue's shell at its last tick
     std::int16_t LastShotY = 0;
-    std::uint8_t Speed = 0;      // flight timer interval, ms
-    std::uint8_t Pong = 0;       // shells wrap at the side edges
-    std::uint8_t AutoNext = 0;   // the next game starts by itself
+    std::uint8_t Speed = 0;     // flight timer interval, ms
+    std::uint8_t Pong = 0;      // shells wrap at the side edges
+    std::uint8_t AutoNext = 0;  // the next game starts by itself
 };
 
 // The main window's own variables and the statics of its handlers.

@@ -9,8 +9,7 @@ namespace dunivo {
 using Colour = std::uint32_t;
 
 constexpr Colour RGB(int r, int g, int b) {
-    return (static_cast<Colour>(r & 0xff) << 16) | (static_cast<Colour>(g & 0xff) << 8) |
-           static_cast<Colour>(b & 0xff);
+    return (static_cast<Colour>(r & 0xff) << 16) | (static_cast<Colour>(g & 0xff) << 8) | static_cast<Colour>(b & 0xff);
 }
 
 constexpr int RedOf(Colour c) { return static_cast<int>((c >> 16) & 0xff); }

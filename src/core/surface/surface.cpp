@@ -40,7 +40,8 @@ void PixelRect::unite(const PixelRect& other) {
 }
 
 Surface::Surface(int width, int height)
-    : width_(width), height_(height),
+    : width_(width),
+      height_(height),
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xff000000u) {
     markDirty(0, 0, width_, height_);
 }
@@ -117,8 +118,7 @@ void Surface::Line(double x1, double y1, double x2, double y2) {
     // An even pen has no middle pixel; centring it half a pixel up and left gives it its
     // full width instead of one row more.
     const double shift = width % 2 == 0 ? 0.5 : 0.0;
-    fillCapsule(x1 / scale - shift, y1 / scale - shift, x2 / scale - shift, y2 / scale - shift, width / 2.0,
-                ForeColor);
+    fillCapsule(x1 / scale - shift, y1 / scale - shift, x2 / scale - shift, y2 / scale - shift, width / 2.0, ForeColor);
 }
 
 void Surface::Box(double x1, double y1, double x2, double y2, Colour colour) {
@@ -210,16 +210,17 @@ std::size_t Surface::floodFill(int x, int y, const BorderSet& borders) {
     const std::uint32_t fill = 0xff000000u | FillColor;
     if (borders.has(fill)) {
         // What is painted becomes a border itself, so no pixel is visited twice.
-        return spanFill(x, y, [&](std::size_t i) { return !borders.has(pixels_[i]); },
-                        [&](std::size_t i) { pixels_[i] = fill; });
+        return spanFill(
+            x, y, [&](std::size_t i) { return !borders.has(pixels_[i]); }, [&](std::size_t i) { pixels_[i] = fill; });
     }
     // Otherwise painted pixels must be remembered, or the fill would walk over them again.
     std::vector<bool> visited(pixels_.size(), false);
-    return spanFill(x, y, [&](std::size_t i) { return !visited[i] && !borders.has(pixels_[i]); },
-                    [&](std::size_t i) {
-                        pixels_[i] = fill;
-                        visited[i] = true;
-                    });
+    return spanFill(
+        x, y, [&](std::size_t i) { return !visited[i] && !borders.has(pixels_[i]); },
+        [&](std::size_t i) {
+            pixels_[i] = fill;
+            visited[i] = true;
+        });
 }
 
 // A scanline fill that keeps segments, not pixels, on an explicit stack: each pixel is
