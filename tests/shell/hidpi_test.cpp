@@ -3,7 +3,6 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QImage>
-#include <QProcess>
 #include <QSet>
 #include <QSettings>
 #include <QStringList>
@@ -11,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "child_process.h"
 #include "playfield_widget.h"
 #include "shell.h"
 
@@ -18,10 +18,10 @@ namespace dunivo::test {
 namespace {
 
 // The scale factor is read when the QApplication starts, so each ratio runs in a child
-// process: the same test, re-run with QT_SCALE_FACTOR set and DUNIVO_HIDPI_CHILD marking it.
+// process: the same test, re-run with QT_SCALE_FACTOR set and the ratio as its child role.
 // The layout is compared with a child's at ratio 1 rather than with this process's: the
 // first window of a process is the one the game shows.
-bool InChild() { return !qEnvironmentVariableIsEmpty("DUNIVO_HIDPI_CHILD"); }
+bool InChild() { return !ChildRole().isEmpty(); }
 
 // Where each widget of the window sits, in the window's own (logical) pixels.
 QStringList Layout(const ui::MainWindow& window) {
@@ -134,26 +134,17 @@ void CheckFieldAtRatio(qreal ratio) {
 // child's layout, or nothing when the child failed.
 QString RunAtRatio(const char* ratio) {
     QTemporaryDir config;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DUNIVO_HIDPI_CHILD", ratio);
+    QProcessEnvironment env;
     env.insert("QT_SCALE_FACTOR", ratio);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_CONFIG_HOME", config.path());
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-    if (!child.waitForFinished(60000)) {
-        child.kill();
-        child.waitForFinished();
+    ChildProcess child(ratio, env);
+    if (!child.start() || !child.finish(60000)) {
         ADD_FAILURE() << "the child at ratio " << ratio << " did not finish";
         return {};
     }
-    const QString output = QString::fromUtf8(child.readAll());
-    if (child.exitCode() != 0 || !output.contains("[  PASSED  ] 1 test")) {
-        ADD_FAILURE() << "at ratio " << ratio << ":\n" << output.toStdString();
+    const QString output = QString::fromUtf8(child.out());
+    if (!child.exitedWithZero() || !output.contains("[  PASSED  ] 1 test")) {
+        ADD_FAILURE() << "at ratio " << ratio << ":\n" << child.transcript();
         return {};
     }
     for (const QString& line : output.split('\n'))
@@ -171,14 +162,14 @@ void CheckAgainstRatioOne(const char* ratio) {
 
 TEST(HiDpiField, AtRatioTwoEveryFieldPixelIsATwoByTwoBlockAndTheLayoutHolds) {
     if (InChild())
-        CheckFieldAtRatio(qEnvironmentVariable("DUNIVO_HIDPI_CHILD").toDouble());
+        CheckFieldAtRatio(ChildRole().toDouble());
     else
         CheckAgainstRatioOne("2");
 }
 
 TEST(HiDpiField, AtRatioOneAndAHalfNoDevicePixelIsABlendAndTheLayoutHolds) {
     if (InChild())
-        CheckFieldAtRatio(qEnvironmentVariable("DUNIVO_HIDPI_CHILD").toDouble());
+        CheckFieldAtRatio(ChildRole().toDouble());
     else
         CheckAgainstRatioOne("1.5");
 }

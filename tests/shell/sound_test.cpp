@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "child_process.h"
 #include "sound.h"
 
 namespace dunivo::test {
@@ -35,7 +35,7 @@ void Write(const QString& path, const QByteArray& content) {
 // there is, and so that it sees no audio server at all: a private runtime folder, and no
 // server started on its behalf.
 TEST(QtSoundFaults, BadFilesAndNoOutputAreSilentNeverBlockAndAreSaidOncePerRun) {
-    const QByteArray folder = qgetenv("DUNIVO_SOUND_TEST_FILES");
+    const QByteArray folder = ChildRole();
     if (!folder.isEmpty()) {
         ui::QtSound sound;
         for (int round = 0; round < 3; ++round) {
@@ -56,26 +56,17 @@ TEST(QtSoundFaults, BadFilesAndNoOutputAreSilentNeverBlockAndAreSaidOncePerRun) 
     Write(files.filePath("Good.WAV"), TinyWave());
     Write(runtime.filePath("client.conf"), "autospawn = no\n");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DUNIVO_SOUND_TEST_FILES", files.path());
+    QProcessEnvironment env;
     env.insert("XDG_RUNTIME_DIR", runtime.path());
     env.insert("PULSE_RUNTIME_PATH", runtime.path());
     env.insert("PULSE_CLIENTCONFIG", runtime.filePath("client.conf"));
-    env.remove("PULSE_SERVER");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-    if (!child.waitForFinished(10000)) {
-        child.kill();
-        child.waitForFinished();
-        FAIL() << "the sound service blocked";
-    }
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    env.insert("PULSE_SERVER", "\x01");
+    ChildProcess child(files.path().toUtf8(), env);
+    ASSERT_TRUE(child.start());
+    if (!child.finish(10000)) FAIL() << "the sound service blocked";
+    EXPECT_EQ(child.exitCode(), 0) << child.transcript();
 
-    QStringList said = QString::fromUtf8(child.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    QStringList said = QString::fromUtf8(child.err()).split('\n', Qt::SkipEmptyParts);
     said.sort();
     QStringList expected = {
         "dunivo: no audio output; the game is silent",
