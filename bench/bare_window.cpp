@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor for any Qt game of this size: a main window with a menu bar and a
 // 634 x 428 client area, from the same toolchain. Prints the time to its first painted
 // frame and exits. Usage: dunivo-bare-window startup <t0-ns> (CLOCK_REALTIME just before the

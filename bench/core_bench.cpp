@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the game's hot paths, each also given as a ratio to copying the whole field
 // image once, measured in the same run: the ratio holds on a noisy machine where the
 // absolute figures wander. Run: build/bin/dunivo-bench

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measurements of the real program on a real display: start-up to the first painted frame,
 // CPU while idle and during the waits, and the flight timer's achieved rate.
 // Usage: dunivo-measure startup <t0-ns> | sound | idle <s> | pause | explosion | flight <speed> <s>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the whole program on a virtual X display: start-up and peak memory against a
 # bare Qt window, CPU while idle and during the waits, and the flight timer's achieved rate.
 # Usage: scripts/measure.sh   (after a build; see docs/performance.md)

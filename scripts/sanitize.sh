@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the whole test suite with the address and undefined-behaviour sanitizers into
 # build-asan/ (or $DUNIVO_ASAN_BUILD_DIR) and runs it headless. The first error stops the
 # test that made it, with a stack trace; a leak fails the process it happened in.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes a picture of the game's window under a virtual X server.
 # Usage: scripts/screenshot.sh [output.png] [keys...]
 #   keys are xdotool key names sent to the game, each followed by a short pause, before the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, testing and looking at the game need on Debian 12.
 # Only packages that are missing are installed, so a second run is quick.
 set -euo pipefail

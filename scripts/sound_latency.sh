@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures how soon the game's sounds come out, on a private audio server with a null sink
 # (nothing is heard, nothing of this user's audio is touched), and checks that a change of
 # the default output while the game runs takes the next sound along.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound service as a module of its own, loaded once the window is on the screen: Qt
 // Multimedia and the audio server's libraries then cost the start-up neither time nor memory.
 #include <QtGlobal>

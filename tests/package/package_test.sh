@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a finished build and checks what it holds, what it asks
 # for, and that the game it unpacks starts.
 #   package_test.sh BUILD_FOLDER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays seeded single-player games in which red never aims and never fires: each of its
 // turns is handed straight back to the computer, as if red's shell had landed harmlessly.
 // Counts the computer's shots until red is destroyed and prints how they spread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the window icon as the desktop's application icon, in the hicolor theme's sizes:
 //   make_icons OUTPUT_FOLDER  ->  OUTPUT_FOLDER/hicolor/<n>x<n>/apps/dunivo.png
 // The pixel map is scaled by nearest neighbour, down as well as up, so that every size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures how long the game's sound service takes from Play() to the first audible frame
 // at the output. It records the monitor of a PulseAudio sink with parec while it plays, so
 // it needs a running server (scripts/sound_latency.sh starts a private one on a null sink).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Synthesises the game's sound effects and writes them as WAV files.
 //
 // Usage: make_sounds OUTPUT_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real generator and checks what the game will actually load.
 
 #include <gtest/gtest.h>
