@@ -14,6 +14,8 @@ packages=(
   dpkg-dev file desktop-file-utils appstream
   # scripts/sound_latency.sh: a private audio server on a null sink, and its tools
   pulseaudio pulseaudio-utils
+  # scripts/mutants.py: the tool itself, and a compiler cache its scratch copies share
+  python3 ccache
 )
 
 missing=()
