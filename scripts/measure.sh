@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the whole program on a virtual X display: start-up and peak memory against a
-# bare Qt window, CPU while idle and during the waits, and the flight timer's achieved rate.
+# bare Qt window, CPU while idle and during the waits, and flights against the floor for a
+# flight (dunivo-floor-flight), with the flight timer's achieved rate.
 # Usage: scripts/measure.sh   (after a build; see docs/performance.md)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${DUNIVO_BUILD_DIR:-$root/build}/bin
-for tool in dunivo-measure dunivo-bare-window dunivo-bare-window-sound; do
+for tool in dunivo-measure dunivo-bare-window dunivo-bare-window-sound dunivo-floor-flight; do
   [ -x "$bin/$tool" ] || { echo "no $bin/$tool: build first (scripts/build.sh)" >&2; exit 1; }
 done
 
@@ -47,5 +48,22 @@ echo "peak memory with the sound loaded: game $game_sound kB, bare window with s
 "$bin/dunivo-measure" idle 5 2>/dev/null
 "$bin/dunivo-measure" pause 2>/dev/null
 "$bin/dunivo-measure" explosion 2>/dev/null
-"$bin/dunivo-measure" flight 1 3 2>/dev/null
-"$bin/dunivo-measure" flight 10 3 2>/dev/null
+# Flights against the floor, alternating, FLIGHT_RUNS (default 5) runs of 3 s each.
+flight_runs=${FLIGHT_RUNS:-5}
+# "<cpu %> <paints/s> <% of nominal ticks>" from a flight's report on standard input.
+flight_figures() {
+  sed -n -e 's/.*= \([0-9.]*\) % of a core.*/\1/p' -e 's/.*, \([0-9.]*\) %), \([0-9.]*\) paints\/s.*/\2 \1/p' |
+    tr '\n' ' ' | awk '{print $3, $1, $2}'
+}
+for speed in 1 10; do
+  : >"$config/game" && : >"$config/floor"
+  for _ in $(seq "$flight_runs"); do
+    "$bin/dunivo-measure" flight "$speed" 3 2>/dev/null | flight_figures >>"$config/game"
+    "$bin/dunivo-floor-flight" "$speed" 3 2>/dev/null | flight_figures >>"$config/floor"
+  done
+  game_cpu=$(cut -d' ' -f1 "$config/game" | median); floor_cpu=$(cut -d' ' -f1 "$config/floor" | median)
+  echo "flight at Speed $speed (median of $flight_runs): game $game_cpu % of a core," \
+    "$(cut -d' ' -f2 "$config/game" | median) paints/s, $(cut -d' ' -f3 "$config/game" | median) % of nominal ticks;" \
+    "floor $floor_cpu %, $(cut -d' ' -f2 "$config/floor" | median) paints/s;" \
+    "ratio $(awk "BEGIN {printf \"%.2f\", $game_cpu / $floor_cpu}")"
+done
