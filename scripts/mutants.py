@@ -179,10 +179,11 @@ def main():
     if args.changed_since:
         changed = changed_files(args.changed_since)
         if changed is None:
-            print(f"{args.changed_since} is not in this clone: every mutant runs", file=sys.stderr)
-        else:
-            mutants = [m for m in mutants if m.path in changed or m.source.split(":")[0] in changed
-                       or (args.sample and int(m.key, 16) % args.sample == 0)]
+            # A shallow clone: the sample still bounds the run, which must not grow to the whole list.
+            print(f"{args.changed_since} is not in this clone: only the sample runs", file=sys.stderr)
+            changed = set()
+        mutants = [m for m in mutants if m.path in changed or m.source.split(":")[0] in changed
+                   or (args.sample and int(m.key, 16) % args.sample == 0)]
     if args.match:
         mutants = [m for m in mutants if args.match in m.path or args.match in m.fault]
 
