@@ -221,8 +221,9 @@ void MainWindow::flightTick() {
         ++ticks;
     } while (ticksOnSchedule_ < due && ticks < kMostTicksAtOnce && game_.tmTimer.Enabled && !game_.Ended());
     if (ticksOnSchedule_ < due) {
+        // Too far behind: the schedule starts again with the tick just run as its first.
         flightSchedule_ = clock_.Monotonic();
-        ticksOnSchedule_ = 0;
+        ticksOnSchedule_ = 1;
     }
     if (!game_.Ended()) showState();
 }

@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A timeout that comes early still ticks once, and the schedule goes on.
         CatchUpCase{"Early", "10", {{T, 0, 1}, {T, 4, 1}, {T, 10, 1}, {T, 20, 1}}},
         CatchUpCase{"LateTicksCaughtUp", "10", {{T, 0, 1}, {T, 35, 3}, {T, 40, 1}}},
+        // Four at most, and a backlog beyond that is dropped, not worked off.
+        CatchUpCase{"LongStallDropsTheBacklog", "10", {{T, 0, 1}, {T, 100, 4}, {T, 110, 1}, {T, 120, 1}}},
         // Paused time is no backlog.
         CatchUpCase{"AfterAPause",
                     "10",
