@@ -90,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
         CatchUpCase{"OnTime", "10", {{T, 0, 1}, {T, 10, 1}, {T, 20, 1}, {T, 30, 1}}},
         // A timeout that comes early still ticks once, and the schedule goes on.
         CatchUpCase{"Early", "10", {{T, 0, 1}, {T, 4, 1}, {T, 10, 1}, {T, 20, 1}}},
-        CatchUpCase{"LateTicksCaughtUp", "10", {{T, 0, 1}, {T, 35, 3}, {T, 40, 1}}},
+        // Due ticks count from the moment they are due.
+        CatchUpCase{"LateTicksCaughtUp", "10", {{T, 0, 1}, {T, 30, 3}, {T, 40, 1}}},
+        // A timer that fires slow still gives one tick an interval on average.
+        CatchUpCase{"SlowTimeouts", "10", {{T, 0, 1}, {T, 15, 1}, {T, 30, 2}, {T, 45, 1}, {T, 60, 2}}},
         // Four at most, and a backlog beyond that is dropped, not worked off.
         CatchUpCase{"LongStallDropsTheBacklog", "10", {{T, 0, 1}, {T, 100, 4}, {T, 110, 1}, {T, 120, 1}}},
         // Paused time is no backlog.
