@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <cmath>
 #include <optional>
 
 #include "fonts.h"
@@ -53,10 +54,11 @@ QScrollBar* AimBar(const ScrollBar& bar, QWidget* parent, int x, int y, const QS
 
 }  // namespace
 
-MainWindow::MainWindow(Game& game)
+MainWindow::MainWindow(Game& game, Clock& clock)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
-      game_(game) {
+      game_(game),
+      clock_(clock) {
     setWindowIcon(WindowIconImage());
     // The window was made with the font the application had until now, and its children
     // inherit the window's; later windows (the message boxes) take the application's.
@@ -190,14 +192,14 @@ void MainWindow::showState() {
     const Timer& timer = game_.tmTimer;
     if (flightTimer_.interval() != timer.Interval) {
         flightTimer_.setInterval(timer.Interval);
-        flightSchedule_.invalidate();
+        flightSchedule_.reset();
     }
     if (timer.Enabled != flightTimer_.isActive()) {
         if (timer.Enabled)
             flightTimer_.start();
         else
             flightTimer_.stop();
-        flightSchedule_.invalidate();
+        flightSchedule_.reset();
     }
 }
 
@@ -205,11 +207,13 @@ void MainWindow::flightTick() {
     // The event loop fires a 1 ms timer late now and then; the ticks it missed are caught
     // up here, a few at a time, so that a shell keeps the pace its speed setting promises.
     constexpr int kMostTicksAtOnce = 4;
-    if (!flightSchedule_.isValid()) {
-        flightSchedule_.start();
+    if (!flightSchedule_) {
+        flightSchedule_ = clock_.Monotonic();
         ticksOnSchedule_ = 0;
     }
-    const qint64 due = flightSchedule_.elapsed() / std::max(game_.tmTimer.Interval, 1) + 1;
+    // In whole microseconds, so that the clock's rounding cannot lose a tick that is due.
+    const qint64 elapsedUs = std::llround((clock_.Monotonic() - *flightSchedule_) * 1e6);
+    const qint64 due = elapsedUs / (1000 * std::max(game_.tmTimer.Interval, 1)) + 1;
     int ticks = 0;
     do {
         game_.Enter([this] { game_.tmTimer_Timer(); });
@@ -217,8 +221,9 @@ void MainWindow::flightTick() {
         ++ticks;
     } while (ticksOnSchedule_ < due && ticks < kMostTicksAtOnce && game_.tmTimer.Enabled && !game_.Ended());
     if (ticksOnSchedule_ < due) {
-        flightSchedule_.start();
-        ticksOnSchedule_ = 0;
+        // Too far behind: the schedule starts again with the tick just run as its first.
+        flightSchedule_ = clock_.Monotonic();
+        ticksOnSchedule_ = 1;
     }
     if (!game_.Ended()) showState();
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
+#include <optional>
 
 #include "game.h"
 
@@ -20,7 +20,8 @@ class PlayfieldWidget;
 // It holds no rule of the game.
 class MainWindow : public QMainWindow {
 public:
-    explicit MainWindow(Game& game);
+    // The flight timer keeps its schedule on `clock`, the clock the game waits by.
+    MainWindow(Game& game, Clock& clock);
     ~MainWindow() override;
 
     // Runs the start-up and opens the window centred on the screen.
@@ -52,6 +53,7 @@ private:
     void showLabel(ShownLabel& shown);
 
     Game& game_;
+    Clock& clock_;
     PlayfieldWidget* field_ = nullptr;
     QFrame* strip_ = nullptr;
     QScrollBar* angle_ = nullptr;
@@ -59,7 +61,7 @@ private:
     QLabel* status_ = nullptr;
     QAction* end_ = nullptr;
     QTimer flightTimer_;
-    QElapsedTimer flightSchedule_;  // since the flight timer last started at its interval
+    std::optional<double> flightSchedule_;  // when the flight timer last started at its interval
     qint64 ticksOnSchedule_ = 0;
     std::vector<ShownLabel> labels_;
     std::string shownCaption_;
