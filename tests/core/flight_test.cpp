@@ -197,7 +197,7 @@ TEST_P(SideEdge, WrapsWithPongAndEndsTheFlightWithout) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SideEdge,
+INSTANTIATE_TEST_SUITE_P(, SideEdge,
                          ::testing::Values(EdgeCase{"RightPong", 1, 633, 300, 0, 4, 0, 0},
                                            EdgeCase{"LeftPong", 1, 1, -300, Game::kFieldWidth * 15, 630, 0, 0},
                                            EdgeCase{"RightNoPong", 0, 633, 300, 0, 0, 630, 620},
@@ -252,7 +252,7 @@ TEST_P(TankHit, CountsOnlyAfterTenTicksAndOutsideTheApexAndBlueWins) {
     EXPECT_EQ((c.loser == kTrue ? game.lblBlueScore : game.lblRedScore).Caption, "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TankHit,
+INSTANTIATE_TEST_SUITE_P(, TankHit,
                          ::testing::Values(TankColours{"Red", true, false, 0, 11, "CrashR", kTrue},
                                            TankColours{"Blue", false, true, 0, 11, "CrashB", kFalse},
                                            TankColours{"BothIsBlue", true, true, 0, 11, "CrashB", kFalse},
@@ -331,7 +331,7 @@ TEST_P(NextGame, FireStartsItWithTheLastLoser) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, NextGame,
+    , NextGame,
     ::testing::Values(Restart{"RedLost", "Stiskněte mezerník", kFalse, kTrue, "Hraje červený tank", 0},
                       Restart{"BlueLostComputerFires", "Stiskněte mezerník", kFalse, kFalse, "Vystřeleno", 1},
                       Restart{"BlueLostTwoPlayers", "Stiskněte mezerník", kTrue, kFalse, "Hraje modrý tank", 0},
@@ -362,7 +362,7 @@ TEST_P(AutoRestart, SpaceDuringThePauseStartsTheGameAndTheAutomaticFireShoots) {
     EXPECT_EQ(game.BlueAim, (AimData{-30, 400}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AutoRestart, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(, AutoRestart, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Space" : "NoKey"); });
 
 // Whole games between two players aiming at random through the bars.
