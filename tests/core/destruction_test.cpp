@@ -138,6 +138,7 @@ TEST(Destruction, TheLoserPlaysFirstInTheNextGame) {
         game.Form_KeyDown(vk::Space, 0);
 
         EXPECT_NE((game.*c.side.tank).Left(), oldLeft) << "a new landscape";
+        EXPECT_EQ(game.pctField.PixelAt(0, Game::kFieldHeight - 1), kGroundGreen) << "with its ground";
         EXPECT_EQ(game.IsRedTurn, c.side.red);
         EXPECT_EQ((game.*c.side.winnerScore).Caption, "1");
         if (c.computerFires) {

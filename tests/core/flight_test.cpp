@@ -444,7 +444,9 @@ TEST_F(Flight, InSinglePlayerTheComputerFiresWithinTheTickThatEndsRedsFlight) {
 struct Remembered {
     const char* name;
     Flag red;
-    std::int16_t x, y;  // LastShotX, LastShotY after the flight
+    std::uint8_t pong;
+    double startX, startY, vx;  // where the shell is put (pixels), its sideways speed (twips)
+    std::int16_t x, y;          // LastShotX, LastShotY after the flight
 };
 
 void PrintTo(const Remembered& c, std::ostream* os) { *os << c.name; }
@@ -452,13 +454,15 @@ void PrintTo(const Remembered& c, std::ostream* os) { *os << c.name; }
 class LastShot : public Flight, public ::testing::WithParamInterface<Remembered> {};
 
 // The computer's memory between its shots: where blue's shell was at its last tick, in
-// whole pixels rounded half to even; red's flights leave it alone.
+// whole pixels rounded half to even, before wrap-around moves it; red's flights leave it
+// alone.
 TEST_P(LastShot, IsWhereBluesShellLandedAndRedsFlightsLeaveIt) {
     const Remembered& c = GetParam();
     game.LastShotX = 7;
     game.LastShotY = 8;
+    game.Pong = c.pong;
     game.SetupTurn(c.red);
-    launch(301.5, 296.5, {0, 0});
+    launch(c.startX, c.startY, {c.vx, 0});
     EXPECT_EQ(fly(), 1);
     EXPECT_EQ(h.sound.count("EarthQ"), 1);
     EXPECT_EQ(game.LastShotX, c.x);
@@ -466,7 +470,10 @@ TEST_P(LastShot, IsWhereBluesShellLandedAndRedsFlightsLeaveIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, LastShot,
-                         ::testing::Values(Remembered{"Red", kTrue, 7, 8}, Remembered{"Blue", kFalse, 302, 296}),
+                         ::testing::Values(Remembered{"Red", kTrue, 0, 301.5, 296.5, 0, 7, 8},
+                                           Remembered{"Blue", kFalse, 0, 301.5, 296.5, 0, 302, 296},
+                                           // Wraps to the right edge and lands there in the same tick.
+                                           Remembered{"BlueWrapping", kFalse, 1, 1, 300, -150, -1, 300}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Near-cyan read by a probe suspends the tanks' flood-fill erase; the next tick that
