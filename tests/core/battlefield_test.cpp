@@ -371,19 +371,30 @@ INSTANTIATE_TEST_SUITE_P(, TerrainTurn,
                                            Approach{"StepEndsWithin35", 0.75f, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Blue's place puts the step after it on the right edge exactly: that point is not beyond
-// the edge, so one more segment follows, and its stroke shows in the last columns.
-TEST(SetupGame, TheTerrainGoesOnFromAPointExactlyOnTheRightEdge) {
+struct Edge {
+    const char* name;
+    float blueLeftDraw;
+    float stepDraw;
+    double beyond;  // how far the step after blue ends past the right edge
+};
+
+class TerrainEdge : public ::testing::TestWithParam<Edge> {};
+
+// Blue's place puts the step after it on the right edge or just past it. A point on the
+// edge is not beyond it, so one more segment follows, a climb whose stroke shows in the last
+// columns; a point past the edge ends the terrain, and the same climb is never drawn.
+TEST_P(TerrainEdge, EndsWithTheFirstPointBeyondTheRightEdge) {
+    const Edge& c = GetParam();
     auto drawFor = [](double candidate) { return static_cast<float>((H - 30 - candidate) / 200); };
     auto height = [](float draw) { return H - 200 * static_cast<double>(draw) - 30; };
     Harness h;
-    const float blueLeftDraw = 23.0f / 256;
-    const double blueLeft = W - 300 * static_cast<double>(blueLeftDraw) - 15;
+    const double blueLeft = W - 300 * static_cast<double>(c.blueLeftDraw) - 15;
     const double blueFoot = H - 190 * 0.5 - 40 + 6;
-    const float stepToTheEdge = 61.0f / 64;
-    ASSERT_EQ(blueLeft + 16 + 15 + 10 + static_cast<double>(stepToTheEdge), W);
+    const double afterBlue = blueLeft + 31;
+    const double lastX = afterBlue + 10 + static_cast<double>(c.stepDraw);
+    ASSERT_EQ(lastX, W + c.beyond);
     // Red at 15 is met at once; then level steps of 10.5 until blue is near.
-    h.random.script = {0.0f, blueLeftDraw, 0.5f, 0.5f, 0.5f, 0.0f};
+    h.random.script = {0.0f, c.blueLeftDraw, 0.5f, 0.5f, 0.5f, 0.0f};
     double x = 46;
     while (x + 10.5 + 35 <= blueLeft) {
         h.random.script.insert(h.random.script.end(), {0.5f, drawFor(H - 190 * 0.5 - 40 + 16)});
@@ -391,22 +402,26 @@ TEST(SetupGame, TheTerrainGoesOnFromAPointExactlyOnTheRightEdge) {
     }
     const float level = drawFor(blueFoot + 10);
     const float climb = drawFor(blueFoot + 10 - 40);
-    h.random.script.insert(h.random.script.end(), {0.5f, 0.0f, stepToTheEdge, level, 0.5f, climb});
+    h.random.script.insert(h.random.script.end(), {0.5f, 0.0f, c.stepDraw, level, 0.5f, climb});
     h.game.Form_Load();
 
     Surface ref(W, H);
     ref.SetBackColor(kSkyCyan);
     ref.ForeColor = kGroundGreen;
     ref.DrawWidth = 15;
-    const double afterBlue = blueLeft + 31;
     ref.Line(afterBlue, blueFoot + 10, blueLeft, blueFoot);
-    ref.Line(W, height(level), afterBlue, blueFoot + 10);
-    ref.Line(W + 10.5, height(level) - 15, W, height(level));
+    ref.Line(lastX, height(level), afterBlue, blueFoot + 10);
+    if (c.beyond == 0) ref.Line(lastX + 10.5, height(level) - 15, lastX, height(level));
     // Right of blue's notch.
     for (int col = CInt(blueLeft + 21) + 1; col < W; ++col)
         EXPECT_EQ(TopOfGround(h.game.pctField, col), TopOfGround(ref, col)) << "column " << col;
     EXPECT_EQ(SetupFault(h.game), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(, TerrainEdge,
+                         ::testing::Values(Edge{"OnTheEdgeGoesOn", 23.0f / 256, 61.0f / 64, 0},
+                                           Edge{"PastTheEdgeStops", 22.0f / 256, 0.5f, 0.71875}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SetupGame, TheNextGameStartsFromFreshAimsWhateverTheLastOneLeft) {
     Harness h;
