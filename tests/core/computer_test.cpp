@@ -74,6 +74,7 @@ TEST(ComputerFirstShot, AimsFromTheDistanceBetweenTheTanks) {
         SCOPED_TRACE(testing::Message() << "distance " << c.blueLeft - c.redLeft);
         BlueToPlay h(c.redLeft, c.blueLeft);
         ASSERT_EQ(h.game.FirstAim, kTrue);
+        const int reseeds = h.random.reseeds;
         const double start = h.clock.now;
         // The pause comes first: the bars still show blue's aim from the hand-over.
         h.pump.duringNextWait([&] {
@@ -86,6 +87,7 @@ TEST(ComputerFirstShot, AimsFromTheDistanceBetweenTheTanks) {
 
         h.ExpectFiredWith(c.angle, c.power);
         EXPECT_EQ(h.game.FirstAim, kFalse);
+        EXPECT_EQ(h.random.reseeds, reseeds);  // only the later shots re-seed
         ASSERT_EQ(h.pump.deadlines.size(), 1u);
         EXPECT_DOUBLE_EQ(h.pump.deadlines[0], start + 1);
     }
@@ -160,6 +162,7 @@ TEST(ComputerLaterShot, CorrectsFromWhereTheLastShellEnded) {
         {"near blue at -15 is not steepened", 100, 500, 490, 255, -15, 500, 20, -15, 520},
         {"right of blue counts as near blue", 100, 500, 520, 250, -30, 500, 20, -23, 570},
         {"far right of blue counts as near blue", 100, 500, 600, 300, -30, 500, 20, -23, 570},
+        {"25 left of blue is near blue", 100, 500, 475, 255, -30, 500, 20, -23, 570},
         {"26 left of blue is not near blue", 100, 500, 474, 255, -30, 500, 20, -30, 520},
         {"ended under red's left edge counts as long", 100, 500, 100, 300, -30, 500, 20, -30, 480},
         {"near both tanks gets both corrections", 300, 319, 310, 253, -30, 500, {}, -23, 560},
@@ -172,6 +175,8 @@ TEST(ComputerLaterShot, CorrectsFromWhereTheLastShellEnded) {
         const int draws = h.random.draws;
         const int reseeds = h.random.reseeds;
         const double start = h.clock.now;
+        // The re-seed comes after the pause, from the clock of the aiming.
+        h.pump.duringNextWait([&] { EXPECT_EQ(h.random.reseeds, reseeds); });
 
         h.game.ComputerTurn();
 
