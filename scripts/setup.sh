@@ -8,6 +8,8 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6svg6 libpulse-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the accessibility tests listen to Qt's accessibility events through its platform interface
+  qt6-base-private-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xdotool imagemagick x11-utils
   # the Debian package and its checks: dpkg-shlibdeps, file for CPack, the desktop's validators
