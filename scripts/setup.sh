@@ -11,6 +11,8 @@ packages=(
   # the accessibility tests listen to Qt's accessibility events through its platform interface
   qt6-base-private-dev
   fonts-dejavu-core fonts-liberation2
+  # Qt's own texts (a scroll bar's context menu) in Czech
+  qt6-translations-l10n
   xvfb xdotool imagemagick x11-utils
   # the Debian package and its checks: dpkg-shlibdeps, file for CPack, the desktop's validators
   dpkg-dev file desktop-file-utils appstream
