@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QTranslator>
 #include <memory>
 
 #include "deferred_sound.h"
@@ -24,6 +25,7 @@ public:
     MainWindow& window() { return *window_; }
 
 private:
+    QTranslator qtTexts_;  // Qt's own texts in Czech while the shell lives
     QtClock clock_;
     QtRandom random_;
     DeferredSound sound_;
