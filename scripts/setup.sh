@@ -14,6 +14,8 @@ packages=(
   dpkg-dev file desktop-file-utils appstream
   # scripts/sound_latency.sh: a private audio server on a null sink, and its tools
   pulseaudio pulseaudio-utils
+  # the release: the manual page from --help, the package's checker, the second compiler
+  help2man lintian clang
 )
 
 missing=()
