@@ -22,6 +22,8 @@ packages=(
   pulseaudio pulseaudio-utils
   # scripts/mutants.py: the tool itself, and a compiler cache its scratch copies share
   python3 ccache
+  # the release: the manual page from --help, the package's checker, the second compiler
+  help2man lintian clang
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "accessibility.h"
@@ -130,7 +131,9 @@ void MainWindow::buildMenu() {
         if (!key.isEmpty()) action->setShortcut(key);
         // A held function key runs its command once, not on every repeat.
         action->setAutoRepeat(false);
-        connect(action, &QAction::triggered, this, [this, handler] { enter([this, handler] { (game_.*handler)(); }); });
+        // One lambda with none nested in it: GCC 12 at -O3 with -fsanitize=undefined gave a
+        // nested one a wrong `this`, and F2 crashed.
+        connect(action, &QAction::triggered, this, [this, handler] { enter(std::bind_front(handler, &game_)); });
         return action;
     };
     QMenu* game = menuBar()->addMenu("&Hra");
