@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-#include "services.h"
+#include "services/services.h"
 
 class QWidget;
 
