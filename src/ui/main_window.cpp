@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "fonts.h"
-#include "images.h"
+#include "qt_images.h"
 #include "key_codes.h"
 #include "playfield_widget.h"
 

@@ -19,15 +19,6 @@ private:
     std::function<QWidget*()> owner_;
 };
 
-class QtDialogs : public Dialogs {
-public:
-    explicit QtDialogs(std::function<QWidget*()> owner) : owner_(std::move(owner)) {}
-    void ShowSetup(SetupDialog& dialog) override;
-
-private:
-    std::function<QWidget*()> owner_;
-};
-
 // Message-box text with tab-separated columns as rich text whose columns line up; Qt's
 // tab stops do not align them.
 QString TabbedText(const std::string& text);

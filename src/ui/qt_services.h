@@ -52,7 +52,6 @@ public:
     int VersionMajor() override;
     int VersionMinor() override;
     void End() override;
-    bool Ending() const { return ending_; }
     const bool& EndingFlag() const { return ending_; }
 
 private:
