@@ -15,7 +15,7 @@
 
 #include "accessibility.h"
 #include "fonts.h"
-#include "images.h"
+#include "qt_images.h"
 #include "key_codes.h"
 #include "playfield_widget.h"
 

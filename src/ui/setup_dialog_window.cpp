@@ -17,7 +17,7 @@
 #include "assets/images.h"
 #include "commands/setup_dialog.h"
 #include "fonts.h"
-#include "images.h"
+#include "qt_images.h"
 
 namespace dunivo::ui {
 

@@ -8,6 +8,7 @@
 #include "game.h"
 #include "main_window.h"
 #include "message_boxes.h"
+#include "qt_dialogs.h"
 #include "qt_services.h"
 #include "settings_store.h"
 #include "termination.h"
