@@ -71,6 +71,7 @@ TEST(Settings, EachStoredTextLoadsAsItsValueOrAsTheKeysDefault) {
         {"Speed", "256", 10},
         {"Next", "256", 0},
         {"Speed", "263", 10},  // would wrap round to 7
+        {"Speed", "+7", 7},
         {"Speed", "++7", 10},
         {"Pong", "7x", 0},
         {"Speed", "7x", 10},
