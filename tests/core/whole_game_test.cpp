@@ -108,15 +108,17 @@ TEST(WholeGames, SeededSinglePlayerGamesEachEndWithOneDestroyedTank) {
     EXPECT_GT(blueFirst, 0);
 }
 
-// The colours as the player sees them, given as values: the drawing and the hit tests
-// share named colours, so a shade off in one of them shows nowhere else.
-TEST(WholeGames, ShowTheSkyTheGroundTheSidesAndTheShellInTheirColours) {
+// The field and its colours as the player sees them, given as values: the drawing and the
+// hit tests share the named size and colours, so a pixel or a shade off shows nowhere else.
+TEST(WholeGames, ShowTheFieldAtItsSizeAndTheSkyGroundSidesAndShellInTheirColours) {
     Harness h;
     Game& game = h.game;
     game.Form_Load();
     const Surface& field = game.pctField;
+    ASSERT_EQ(field.Width(), 634);
+    ASSERT_EQ(field.Height(), 389);
     EXPECT_EQ(field.PixelAt(0, 0), RGB(0, 255, 255));
-    EXPECT_EQ(field.PixelAt(0, Game::kFieldHeight - 1), RGB(0, 128, 0));
+    EXPECT_EQ(field.PixelAt(633, 388), RGB(0, 128, 0));
     EXPECT_EQ(game.lblRedScore.ForeColor, RGB(255, 0, 0));
     EXPECT_EQ(game.lblBlueScore.ForeColor, RGB(0, 0, 255));
 
