@@ -285,6 +285,19 @@ TEST_F(SetupCommand, EachOpeningStartsFreshFromTheSettings) {
     EXPECT_EQ(h.dialogs.opened, 2);
 }
 
+TEST_F(SetupCommand, AnEndWhileItIsOpenSavesNothingAndLeavesTheShellStill) {
+    Game& g = h.game;
+    g.Enter([&] { g.Fire(); });
+    Open([&](SetupDialog& d) {
+        d.scrSpeed.Set(7);
+        d.Command2_Click();
+        g.Enter([&] { g.mnuEnd_Click(); });
+    });
+    EXPECT_TRUE(h.settings.writes.empty());
+    EXPECT_FALSE(g.tmTimer.Enabled);
+    EXPECT_EQ(g.tmTimer.Interval, 25);
+}
+
 class SetupCommandDuringFlight : public SetupCommand, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SetupCommandDuringFlight, FreezesTheShellAndResumesItAtTheNewSpeed) {
@@ -363,6 +376,15 @@ INSTANTIATE_TEST_SUITE_P(
                 {"", std::string("Autor:\t") + contacts::kAuthor, std::string("E-mail:\t") + contacts::kEmail,
                  std::string("ICQ:\t") + contacts::kIcq, std::string("Web:\t") + contacts::kWeb}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AboutBox, TitleGivesBothPartsOfTheVersionInDecimal) {
+    Harness h;
+    h.program.major = 2;
+    h.program.minor = 10;
+    h.game.Enter([&] { h.game.mnuAbout_Click(); });
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_EQ(h.messages.shown[0].title, "Dunivo verze 2.10");
+}
 
 // Ending from inside any phase: the program is told once, and nothing of the game runs
 // after it, neither the rest of the handler that was waiting nor any later entry.

@@ -70,6 +70,9 @@ TEST(Settings, EachStoredTextLoadsAsItsValueOrAsTheKeysDefault) {
         {"Pong", "256", 0},
         {"Speed", "256", 10},
         {"Next", "256", 0},
+        {"Speed", "263", 10},  // would wrap round to 7
+        {"Speed", "+7", 7},
+        {"Speed", "++7", 10},
         {"Pong", "7x", 0},
         {"Speed", "7x", 10},
         {"Next", "7x", 0},

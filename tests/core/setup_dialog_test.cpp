@@ -18,6 +18,7 @@ GameStuff Settings(std::uint8_t speed, std::uint8_t pong, std::uint8_t autoNext)
 }
 
 struct LoadCase {
+    const char* name;
     std::uint8_t speed, pong, autoNext;
     int bar;  // what the bar can show of the stored speed
 };
@@ -40,12 +41,13 @@ TEST_P(SetupDialogLoad, ShowsTheSettings) {
     EXPECT_FALSE(dialog.Closed());
 }
 
-INSTANTIATE_TEST_SUITE_P(, SetupDialogLoad,
-                         ::testing::Values(LoadCase{10, 0, 0, 10},  // the defaults
-                                           LoadCase{5, 1, 1, 5},    // the bar's own initial value
-                                           LoadCase{1, 0, 1, 1}, LoadCase{150, 1, 0, 150},
-                                           // Beyond the bar: it stays where it was, and says so.
-                                           LoadCase{0, 0, 0, 5}, LoadCase{200, 0, 0, 5}));
+INSTANTIATE_TEST_SUITE_P(
+    , SetupDialogLoad,
+    ::testing::Values(LoadCase{"Defaults", 10, 0, 0, 10}, LoadCase{"TheBarsOwnInitialValue", 5, 1, 1, 5},
+                      LoadCase{"FastestWithNext", 1, 0, 1, 1}, LoadCase{"SlowestWithPong", 150, 1, 0, 150},
+                      // Beyond the bar: it stays where it was, and says so.
+                      LoadCase{"ZeroBelowTheBar", 0, 0, 0, 5}, LoadCase{"TwoHundredAboveTheBar", 200, 0, 0, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class SetupDialogOpen : public ::testing::Test {
 protected:

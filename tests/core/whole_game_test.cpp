@@ -90,6 +90,7 @@ TEST(WholeGames, SeededSinglePlayerGamesEachEndWithOneDestroyedTank) {
             EXPECT_TRUE(blueWon ? ShowsWreck(game, game.TankRed, game.RDead.Image())
                                 : ShowsWreck(game, game.TankBlue, game.BDead.Image()));
             EXPECT_EQ(game.Flying, kFalse);
+            EXPECT_EQ(game.lblStat.ForeColor, RGB(0, 0, 0));
             redWins += redWon;
             blueWins += blueWon;
             // The scores add up over the games of one window.
@@ -105,6 +106,25 @@ TEST(WholeGames, SeededSinglePlayerGamesEachEndWithOneDestroyedTank) {
     EXPECT_GT(redWins, 0);
     EXPECT_GT(blueWins, 0);
     EXPECT_GT(blueFirst, 0);
+}
+
+// The field and its colours as the player sees them, given as values: the drawing and the
+// hit tests share the named size and colours, so a pixel or a shade off shows nowhere else.
+TEST(WholeGames, ShowTheFieldAtItsSizeAndTheSkyGroundSidesAndShellInTheirColours) {
+    Harness h;
+    Game& game = h.game;
+    game.Form_Load();
+    const Surface& field = game.pctField;
+    ASSERT_EQ(field.Width(), 634);
+    ASSERT_EQ(field.Height(), 389);
+    EXPECT_EQ(field.PixelAt(0, 0), RGB(0, 255, 255));
+    EXPECT_EQ(field.PixelAt(633, 388), RGB(0, 128, 0));
+    EXPECT_EQ(game.lblRedScore.ForeColor, RGB(255, 0, 0));
+    EXPECT_EQ(game.lblBlueScore.ForeColor, RGB(0, 0, 255));
+
+    game.Enter([&] { game.Fire(); });
+    ASSERT_EQ(h.runTimer(10), 10) << "clear of the barrel, still in the air";
+    EXPECT_EQ(field.PixelAt(CInt(game.ShotX / 15), CInt(game.ShotY / 15)), RGB(192, 0, 0));
 }
 
 }  // namespace

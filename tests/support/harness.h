@@ -152,9 +152,11 @@ public:
 class FakeProgram : public Program {
 public:
     int ends = 0;
+    int major = 1;
+    int minor = 1;
     std::string Folder() override { return "/game"; }
-    int VersionMajor() override { return 1; }
-    int VersionMinor() override { return 1; }
+    int VersionMajor() override { return major; }
+    int VersionMinor() override { return minor; }
     void End() override { ++ends; }
 };
 
