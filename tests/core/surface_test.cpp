@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -95,18 +97,20 @@ TEST(Surface, ThickLinesThirteenPixelsApartOnOneRowJoinIntoOneClosedStroke) {
 }
 
 // The shell is a circle of radius 7 twips, under half a pixel: drawn, it must leave a dot
-// of the pen's size (2 x 2 after set-up) for the eye; drawn again in the sky's colour, it
-// must leave nothing. Near the corner the dot is clipped to its one pixel inside.
+// of the pen's size (2 x 2 after set-up) for the eye, on the pixel a read of its centre
+// sees; drawn again in the sky's colour, it must leave nothing. Near the corner the dot is
+// clipped to its one pixel inside. An odd pen's dot is centred on that pixel.
 TEST(Surface, ShellCircleInTwipsLeavesAPenDotThatSkyCyanRemoves) {
     struct Case {
         double x, y;
+        int pen;
         int pixels;
     };
-    for (const Case c :
-         {Case{1500, 750, 4}, Case{1507, 757, 4}, Case{1507.5, 757.5, 4}, Case{1493, 742, 4}, Case{3, 3, 1}}) {
-        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    for (const Case c : {Case{1500, 750, 2, 4}, Case{1507, 757, 2, 4}, Case{1507.5, 757.5, 2, 4}, Case{1493, 742, 2, 4},
+                         Case{3, 3, 2, 1}, Case{1493, 742, 1, 1}, Case{1507, 757, 3, 9}}) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y) + " pen " + std::to_string(c.pen));
         Surface s = Sky();
-        s.DrawWidth = 2;
+        s.DrawWidth = c.pen;
         s.scaleMode = ScaleMode::Twips;
         const std::vector<Colour> sky = Snapshot(s);
 
@@ -115,6 +119,13 @@ TEST(Surface, ShellCircleInTwipsLeavesAPenDotThatSkyCyanRemoves) {
         s.Circle(c.x, c.y, 7, kShellRed);
         EXPECT_EQ(Changed(s, sky), c.pixels);
         EXPECT_EQ(s.Point(c.x, c.y), static_cast<std::int32_t>(kShellRed));
+        if (c.pen % 2 == 1) {
+            const int half = c.pen / 2;
+            for (int dy = -half; dy <= half; ++dy)
+                for (int dx = -half; dx <= half; ++dx)
+                    EXPECT_EQ(s.Point(c.x + dx * 15.0, c.y + dy * 15.0), static_cast<std::int32_t>(kShellRed))
+                        << dx << ", " << dy;
+        }
 
         s.FillColor = kSkyCyan;
         s.Circle(c.x, c.y, 7, kSkyCyan);
@@ -134,6 +145,14 @@ TEST(Surface, CircleHasOutlineInItsColourAroundTheFillColour) {
     EXPECT_EQ(s.PixelAt(300, 150), kPureRed);
     EXPECT_EQ(s.PixelAt(351, 200), kSkyCyan);
     EXPECT_EQ(s.PixelAt(336, 236), kSkyCyan);  // outside the circle, inside its bounding box
+
+    // A circle no wider than its pen is all outline.
+    s = Sky();
+    s.DrawWidth = 3;
+    s.FillColor = kPureBlue;
+    s.Circle(100, 100, 2, kPureRed);
+    EXPECT_EQ(s.PixelAt(100, 100), kPureRed);
+    for (Colour c : Snapshot(s)) ASSERT_NE(c, kPureBlue);
 }
 
 // A diamond ring whose pixels touch only at corners, around the 13 pixels of (5, 5)'s
@@ -175,7 +194,8 @@ TEST(Surface, FloodFillStartedOnTheBorderOrOutsideChangesNothing) {
     s.FillColor = kPureRed;
     s.TakeDirty();
     const std::vector<Colour> before = Snapshot(s);
-    EXPECT_EQ(s.FloodFill(100, 300, {kGroundGreen}), 0u);
+    // The line's middle row and its top and bottom rows, open sky beyond them.
+    for (int y : {300, 298, 302}) EXPECT_EQ(s.FloodFill(100, y, {kGroundGreen}), 0u) << y;
     EXPECT_EQ(s.FloodFill(-1, 10, {kGroundGreen}), 0u);
     EXPECT_EQ(s.FloodFill(kW, 10, {kGroundGreen}), 0u);
     EXPECT_EQ(s.FloodFill(10, kH, {kGroundGreen}), 0u);
@@ -260,6 +280,7 @@ TEST(Surface, SettingBackColorClearsTheWholeImage) {
     Surface s = Sky();
     s.DrawWidth = 15;
     s.Line(0, 0, kW, kH);
+    s.TakeDirty();  // the screen has the line: only the clearing is left to show
     s.SetBackColor(RGB(1, 2, 3));
     EXPECT_EQ(s.BackColor(), RGB(1, 2, 3));
     for (Colour c : Snapshot(s)) ASSERT_EQ(c, RGB(1, 2, 3));
@@ -355,8 +376,21 @@ TEST(Surface, DrawingIsClippedAtEveryEdge) {
         {"sprite over the bottom right corner",
          [&](Surface& s) { s.BitBlt(kW - 4, kH - 4, 4, 4, sprite); },
          {{kW - 1, kH - 1, spriteEnd}}},
+        {"sprite over the right edge",
+         [&](Surface& s) { s.BitBlt(kW - 2, 100, 4, 4, sprite); },
+         {{kW - 2, 100, sprite.at(0, 0) & 0xffffffu}, {kW - 1, 103, sprite.at(1, 3) & 0xffffffu}, {0, 101, kSkyCyan}}},
         {"sprite wholly outside", [&](Surface& s) { s.BitBlt(kW, kH, 4, 4, sprite); }, {}},
         {"sprite far away", [&](Surface& s) { s.BitBlt(-100000, 100000, 4, 4, sprite); }, {}},
+        {"fill of the whole field from off its middle",
+         [](Surface& s) { s.FloodFill(400, 100, {kPureRed}); },
+         {{0, 0, kPureBlue}, {kW - 1, kH - 1, kPureBlue}}},
+        // The screen must be told of both changes, not only of the last.
+        {"two boxes in opposite corners",
+         [](Surface& s) {
+             s.Box(0, 0, 5, 5, kPureRed);
+             s.Box(kW - 6, kH - 6, kW - 1, kH - 1, kPureRed);
+         },
+         {{0, 0, kPureRed}, {kW - 1, kH - 1, kPureRed}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,6 +413,31 @@ TEST(Surface, DrawingIsClippedAtEveryEdge) {
                     << "changed pixel " << x << ", " << y << " not reported to the screen";
             }
         }
+    }
+}
+
+// The game's conversions of real numbers to whole numbers round halves to the even one.
+// Values past the 32-bit range saturate, so a coordinate far off the field stays off it.
+TEST(Surface, CIntRoundsHalvesToEvenAndSaturates) {
+    struct Case {
+        double value;
+        std::int32_t want;
+    };
+    for (const Case c : {Case{0.5, 0}, Case{1.5, 2}, Case{2.5, 2}, Case{-0.5, 0}, Case{-1.5, -2}, Case{-2.5, -2},
+                         Case{2.49, 2}, Case{-2.51, -3}, Case{1e12, std::numeric_limits<std::int32_t>::max()},
+                         Case{-1e12, std::numeric_limits<std::int32_t>::min()}})
+        EXPECT_EQ(CInt(c.value), c.want) << c.value;
+}
+
+// The screen wraps the image as 0x00RRGGBB words and takes the parts back out for the
+// labels' text colours.
+TEST(Surface, ColoursPackAsRedGreenBlueBytesAndComeApartAgain) {
+    EXPECT_EQ(RGB(0x12, 0x34, 0x56), 0x123456u);
+    for (auto [r, g, b] : std::vector<std::array<int, 3>>{{255, 128, 64}, {0, 248, 255}, {192, 0, 0}, {1, 2, 3}}) {
+        const Colour c = RGB(r, g, b);
+        EXPECT_EQ(RedOf(c), r) << c;
+        EXPECT_EQ(GreenOf(c), g) << c;
+        EXPECT_EQ(BlueOf(c), b) << c;
     }
 }
 
