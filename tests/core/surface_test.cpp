@@ -77,6 +77,27 @@ TEST(Surface, ThickLineEndsInRoundCaps) {
     // A square cap would fill the corners of the end's bounding square.
     EXPECT_EQ(s.PixelAt(93, 93), kSkyCyan);
     EXPECT_EQ(s.PixelAt(207, 107), kSkyCyan);
+
+    // A line of no length is its cap alone.
+    s.Line(300, 300, 300, 300);
+    EXPECT_EQ(s.PixelAt(307, 300), kGroundGreen);
+    EXPECT_EQ(s.PixelAt(308, 300), kSkyCyan);
+    EXPECT_EQ(s.PixelAt(300, 292), kSkyCyan);
+}
+
+// A pen whose edges fall exactly on pixel centres covers both edge pixels. Across a line
+// that runs up and down the stroke's arithmetic rounds, and must not lose one edge to it.
+TEST(Surface, StrokeKeepsBothEdgesThatFallOnPixelCentres) {
+    Surface s = Sky();
+    s.DrawWidth = 15;
+    s.ForeColor = kGroundGreen;
+    s.Line(112.5, 102.75, 112.5, 125.5);
+    for (int y = 103; y <= 125; ++y) {
+        EXPECT_EQ(s.PixelAt(104, y), kSkyCyan) << y;
+        EXPECT_EQ(s.PixelAt(105, y), kGroundGreen) << y;
+        EXPECT_EQ(s.PixelAt(120, y), kGroundGreen) << y;
+        EXPECT_EQ(s.PixelAt(121, y), kSkyCyan) << y;
+    }
 }
 
 // The terrain polyline stops 13 pixels short of a tank's foot and goes on from the foot;
@@ -140,6 +161,7 @@ TEST(Surface, CircleHasOutlineInItsColourAroundTheFillColour) {
     s.Circle(300, 200, 50, kPureRed);
     EXPECT_EQ(s.PixelAt(300, 200), kPureBlue);
     EXPECT_EQ(s.PixelAt(346, 200), kPureBlue);
+    EXPECT_EQ(s.PixelAt(347, 200), kPureRed);  // the pen's inner edge, radius minus pen
     EXPECT_EQ(s.PixelAt(348, 200), kPureRed);
     EXPECT_EQ(s.PixelAt(350, 200), kPureRed);
     EXPECT_EQ(s.PixelAt(300, 150), kPureRed);
@@ -153,6 +175,13 @@ TEST(Surface, CircleHasOutlineInItsColourAroundTheFillColour) {
     s.Circle(100, 100, 2, kPureRed);
     EXPECT_EQ(s.PixelAt(100, 100), kPureRed);
     for (Colour c : Snapshot(s)) ASSERT_NE(c, kPureBlue);
+
+    // From a radius of one pixel on it is a circle, not a dot: its four neighbours, no corner.
+    s = Sky();
+    s.Circle(100, 100, 1, kPureRed);
+    EXPECT_EQ(s.PixelAt(101, 100), kPureRed);
+    EXPECT_EQ(s.PixelAt(100, 99), kPureRed);
+    EXPECT_EQ(s.PixelAt(101, 101), kSkyCyan);
 }
 
 // A diamond ring whose pixels touch only at corners, around the 13 pixels of (5, 5)'s
@@ -209,18 +238,21 @@ TEST(Surface, FloodFillCoversTheWholeFieldAndALongMaze) {
     EXPECT_EQ(s.FloodFill(kW / 2, kH / 2, {kPureRed}), static_cast<std::size_t>(kW * kH));
 
     // A serpentine: walls on every other column, open alternately at the top and the
-    // bottom, so the fill has to walk the whole field as one path.
-    s = Sky();
-    std::size_t open = kW * kH;
-    for (int x = 1; x < kW; x += 2) {
-        const bool gapAtTop = (x / 2) % 2 == 0;
-        s.Box(x, gapAtTop ? 1 : 0, x, gapAtTop ? kH - 1 : kH - 2, kPureRed);
-        open -= kH - 1;
+    // bottom, so the fill has to walk the whole field as one path, from either end.
+    for (int startX : {0, kW - 1}) {
+        SCOPED_TRACE(startX);
+        s = Sky();
+        std::size_t open = kW * kH;
+        for (int x = 1; x < kW; x += 2) {
+            const bool gapAtTop = (x / 2) % 2 == 0;
+            s.Box(x, gapAtTop ? 1 : 0, x, gapAtTop ? kH - 1 : kH - 2, kPureRed);
+            open -= kH - 1;
+        }
+        s.FillColor = kGroundGreen;
+        EXPECT_EQ(s.FloodFill(startX, 0, {kPureRed}), open);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) ASSERT_NE(s.PixelAt(x, y), kSkyCyan) << x << ", " << y;
     }
-    s.FillColor = kGroundGreen;
-    EXPECT_EQ(s.FloodFill(0, 0, {kPureRed}), open);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) ASSERT_NE(s.PixelAt(x, y), kSkyCyan) << x << ", " << y;
 }
 
 TEST(Surface, FilledBoxIncludesBothCornerPixels) {
@@ -308,7 +340,8 @@ TEST(Surface, BitBltCopiesTheTopLeftBlockOfTheSprite) {
 }
 
 // Every drawing operation partly or wholly outside the field: what falls inside is
-// drawn, nothing else is touched, and the screen is told about every changed pixel.
+// drawn, nothing else is touched, and the screen is told about every changed pixel (and
+// about none when nothing changed).
 TEST(Surface, DrawingIsClippedAtEveryEdge) {
     struct Expect {
         int x, y;
@@ -360,6 +393,7 @@ TEST(Surface, DrawingIsClippedAtEveryEdge) {
          {{317, 0, kPureBlue}, {317, 90, kPureBlue}, {317, 99, kPureRed}, {317, 100, kPureRed}, {317, 101, kSkyCyan}}},
         {"tiny circle just outside", [](Surface& s) { s.Circle(-3, 100, 0.4, kPureRed); }, {}},
         {"circle wholly outside", [](Surface& s) { s.Circle(-100, -100, 50, kPureRed); }, {}},
+        {"circle wholly right", [](Surface& s) { s.Circle(kW + 100, 100, 50, kPureRed); }, {}},
         {"box over the top left corner",
          [](Surface& s) { s.Box(-10, -10, 5, 5, kPureRed); },
          {{0, 0, kPureRed}, {5, 5, kPureRed}, {6, 5, kSkyCyan}}},
@@ -401,11 +435,11 @@ TEST(Surface, DrawingIsClippedAtEveryEdge) {
         const std::vector<Colour> before = Snapshot(s);
         c.draw(s);
         for (const Expect& e : c.expect) EXPECT_EQ(s.PixelAt(e.x, e.y), e.colour) << e.x << ", " << e.y;
+        const PixelRect dirty = s.TakeDirty();
         if (c.expect.empty()) {
             EXPECT_EQ(Changed(s, before), 0);
+            EXPECT_TRUE(dirty.empty()) << "nothing drawn, yet the screen is told to repaint";
         }
-
-        const PixelRect dirty = s.TakeDirty();
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
                 if (s.PixelAt(x, y) == before[static_cast<std::size_t>(y * kW + x)]) continue;
