@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,27 @@ TEST(Surface, ThickLineEndsInRoundCaps) {
     // A square cap would fill the corners of the end's bounding square.
     EXPECT_EQ(s.PixelAt(93, 93), kSkyCyan);
     EXPECT_EQ(s.PixelAt(207, 107), kSkyCyan);
+
+    // A line of no length is its cap alone.
+    s.Line(300, 300, 300, 300);
+    EXPECT_EQ(s.PixelAt(307, 300), kGroundGreen);
+    EXPECT_EQ(s.PixelAt(308, 300), kSkyCyan);
+    EXPECT_EQ(s.PixelAt(300, 292), kSkyCyan);
+}
+
+// A pen whose edges fall exactly on pixel centres covers both edge pixels. Across a line
+// that runs up and down the stroke's arithmetic rounds, and must not lose one edge to it.
+TEST(Surface, StrokeKeepsBothEdgesThatFallOnPixelCentres) {
+    Surface s = Sky();
+    s.DrawWidth = 15;
+    s.ForeColor = kGroundGreen;
+    s.Line(112.5, 102.75, 112.5, 125.5);
+    for (int y = 103; y <= 125; ++y) {
+        EXPECT_EQ(s.PixelAt(104, y), kSkyCyan) << y;
+        EXPECT_EQ(s.PixelAt(105, y), kGroundGreen) << y;
+        EXPECT_EQ(s.PixelAt(120, y), kGroundGreen) << y;
+        EXPECT_EQ(s.PixelAt(121, y), kSkyCyan) << y;
+    }
 }
 
 // The terrain polyline stops 13 pixels short of a tank's foot and goes on from the foot;
@@ -95,18 +118,20 @@ TEST(Surface, ThickLinesThirteenPixelsApartOnOneRowJoinIntoOneClosedStroke) {
 }
 
 // The shell is a circle of radius 7 twips, under half a pixel: drawn, it must leave a dot
-// of the pen's size (2 x 2 after set-up) for the eye; drawn again in the sky's colour, it
-// must leave nothing. Near the corner the dot is clipped to its one pixel inside.
+// of the pen's size (2 x 2 after set-up) for the eye, on the pixel a read of its centre
+// sees; drawn again in the sky's colour, it must leave nothing. Near the corner the dot is
+// clipped to its one pixel inside. An odd pen's dot is centred on that pixel.
 TEST(Surface, ShellCircleInTwipsLeavesAPenDotThatSkyCyanRemoves) {
     struct Case {
         double x, y;
+        int pen;
         int pixels;
     };
-    for (const Case c :
-         {Case{1500, 750, 4}, Case{1507, 757, 4}, Case{1507.5, 757.5, 4}, Case{1493, 742, 4}, Case{3, 3, 1}}) {
-        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    for (const Case c : {Case{1500, 750, 2, 4}, Case{1507, 757, 2, 4}, Case{1507.5, 757.5, 2, 4}, Case{1493, 742, 2, 4},
+                         Case{3, 3, 2, 1}, Case{1493, 742, 1, 1}, Case{1507, 757, 3, 9}}) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y) + " pen " + std::to_string(c.pen));
         Surface s = Sky();
-        s.DrawWidth = 2;
+        s.DrawWidth = c.pen;
         s.scaleMode = ScaleMode::Twips;
         const std::vector<Colour> sky = Snapshot(s);
 
@@ -115,6 +140,13 @@ TEST(Surface, ShellCircleInTwipsLeavesAPenDotThatSkyCyanRemoves) {
         s.Circle(c.x, c.y, 7, kShellRed);
         EXPECT_EQ(Changed(s, sky), c.pixels);
         EXPECT_EQ(s.Point(c.x, c.y), static_cast<std::int32_t>(kShellRed));
+        if (c.pen % 2 == 1) {
+            const int half = c.pen / 2;
+            for (int dy = -half; dy <= half; ++dy)
+                for (int dx = -half; dx <= half; ++dx)
+                    EXPECT_EQ(s.Point(c.x + dx * 15.0, c.y + dy * 15.0), static_cast<std::int32_t>(kShellRed))
+                        << dx << ", " << dy;
+        }
 
         s.FillColor = kSkyCyan;
         s.Circle(c.x, c.y, 7, kSkyCyan);
@@ -129,11 +161,27 @@ TEST(Surface, CircleHasOutlineInItsColourAroundTheFillColour) {
     s.Circle(300, 200, 50, kPureRed);
     EXPECT_EQ(s.PixelAt(300, 200), kPureBlue);
     EXPECT_EQ(s.PixelAt(346, 200), kPureBlue);
+    EXPECT_EQ(s.PixelAt(347, 200), kPureRed);  // the pen's inner edge, radius minus pen
     EXPECT_EQ(s.PixelAt(348, 200), kPureRed);
     EXPECT_EQ(s.PixelAt(350, 200), kPureRed);
     EXPECT_EQ(s.PixelAt(300, 150), kPureRed);
     EXPECT_EQ(s.PixelAt(351, 200), kSkyCyan);
     EXPECT_EQ(s.PixelAt(336, 236), kSkyCyan);  // outside the circle, inside its bounding box
+
+    // A circle no wider than its pen is all outline.
+    s = Sky();
+    s.DrawWidth = 3;
+    s.FillColor = kPureBlue;
+    s.Circle(100, 100, 2, kPureRed);
+    EXPECT_EQ(s.PixelAt(100, 100), kPureRed);
+    for (Colour c : Snapshot(s)) ASSERT_NE(c, kPureBlue);
+
+    // From a radius of one pixel on it is a circle, not a dot: its four neighbours, no corner.
+    s = Sky();
+    s.Circle(100, 100, 1, kPureRed);
+    EXPECT_EQ(s.PixelAt(101, 100), kPureRed);
+    EXPECT_EQ(s.PixelAt(100, 99), kPureRed);
+    EXPECT_EQ(s.PixelAt(101, 101), kSkyCyan);
 }
 
 // A diamond ring whose pixels touch only at corners, around the 13 pixels of (5, 5)'s
@@ -175,7 +223,8 @@ TEST(Surface, FloodFillStartedOnTheBorderOrOutsideChangesNothing) {
     s.FillColor = kPureRed;
     s.TakeDirty();
     const std::vector<Colour> before = Snapshot(s);
-    EXPECT_EQ(s.FloodFill(100, 300, {kGroundGreen}), 0u);
+    // The line's middle row and its top and bottom rows, open sky beyond them.
+    for (int y : {300, 298, 302}) EXPECT_EQ(s.FloodFill(100, y, {kGroundGreen}), 0u) << y;
     EXPECT_EQ(s.FloodFill(-1, 10, {kGroundGreen}), 0u);
     EXPECT_EQ(s.FloodFill(kW, 10, {kGroundGreen}), 0u);
     EXPECT_EQ(s.FloodFill(10, kH, {kGroundGreen}), 0u);
@@ -189,18 +238,21 @@ TEST(Surface, FloodFillCoversTheWholeFieldAndALongMaze) {
     EXPECT_EQ(s.FloodFill(kW / 2, kH / 2, {kPureRed}), static_cast<std::size_t>(kW * kH));
 
     // A serpentine: walls on every other column, open alternately at the top and the
-    // bottom, so the fill has to walk the whole field as one path.
-    s = Sky();
-    std::size_t open = kW * kH;
-    for (int x = 1; x < kW; x += 2) {
-        const bool gapAtTop = (x / 2) % 2 == 0;
-        s.Box(x, gapAtTop ? 1 : 0, x, gapAtTop ? kH - 1 : kH - 2, kPureRed);
-        open -= kH - 1;
+    // bottom, so the fill has to walk the whole field as one path, from either end.
+    for (int startX : {0, kW - 1}) {
+        SCOPED_TRACE(startX);
+        s = Sky();
+        std::size_t open = kW * kH;
+        for (int x = 1; x < kW; x += 2) {
+            const bool gapAtTop = (x / 2) % 2 == 0;
+            s.Box(x, gapAtTop ? 1 : 0, x, gapAtTop ? kH - 1 : kH - 2, kPureRed);
+            open -= kH - 1;
+        }
+        s.FillColor = kGroundGreen;
+        EXPECT_EQ(s.FloodFill(startX, 0, {kPureRed}), open);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) ASSERT_NE(s.PixelAt(x, y), kSkyCyan) << x << ", " << y;
     }
-    s.FillColor = kGroundGreen;
-    EXPECT_EQ(s.FloodFill(0, 0, {kPureRed}), open);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) ASSERT_NE(s.PixelAt(x, y), kSkyCyan) << x << ", " << y;
 }
 
 TEST(Surface, FilledBoxIncludesBothCornerPixels) {
@@ -260,6 +312,7 @@ TEST(Surface, SettingBackColorClearsTheWholeImage) {
     Surface s = Sky();
     s.DrawWidth = 15;
     s.Line(0, 0, kW, kH);
+    s.TakeDirty();  // the screen has the line: only the clearing is left to show
     s.SetBackColor(RGB(1, 2, 3));
     EXPECT_EQ(s.BackColor(), RGB(1, 2, 3));
     for (Colour c : Snapshot(s)) ASSERT_EQ(c, RGB(1, 2, 3));
@@ -287,7 +340,8 @@ TEST(Surface, BitBltCopiesTheTopLeftBlockOfTheSprite) {
 }
 
 // Every drawing operation partly or wholly outside the field: what falls inside is
-// drawn, nothing else is touched, and the screen is told about every changed pixel.
+// drawn, nothing else is touched, and the screen is told about every changed pixel (and
+// about none when nothing changed).
 TEST(Surface, DrawingIsClippedAtEveryEdge) {
     struct Expect {
         int x, y;
@@ -339,6 +393,7 @@ TEST(Surface, DrawingIsClippedAtEveryEdge) {
          {{317, 0, kPureBlue}, {317, 90, kPureBlue}, {317, 99, kPureRed}, {317, 100, kPureRed}, {317, 101, kSkyCyan}}},
         {"tiny circle just outside", [](Surface& s) { s.Circle(-3, 100, 0.4, kPureRed); }, {}},
         {"circle wholly outside", [](Surface& s) { s.Circle(-100, -100, 50, kPureRed); }, {}},
+        {"circle wholly right", [](Surface& s) { s.Circle(kW + 100, 100, 50, kPureRed); }, {}},
         {"box over the top left corner",
          [](Surface& s) { s.Box(-10, -10, 5, 5, kPureRed); },
          {{0, 0, kPureRed}, {5, 5, kPureRed}, {6, 5, kSkyCyan}}},
@@ -355,8 +410,21 @@ TEST(Surface, DrawingIsClippedAtEveryEdge) {
         {"sprite over the bottom right corner",
          [&](Surface& s) { s.BitBlt(kW - 4, kH - 4, 4, 4, sprite); },
          {{kW - 1, kH - 1, spriteEnd}}},
+        {"sprite over the right edge",
+         [&](Surface& s) { s.BitBlt(kW - 2, 100, 4, 4, sprite); },
+         {{kW - 2, 100, sprite.at(0, 0) & 0xffffffu}, {kW - 1, 103, sprite.at(1, 3) & 0xffffffu}, {0, 101, kSkyCyan}}},
         {"sprite wholly outside", [&](Surface& s) { s.BitBlt(kW, kH, 4, 4, sprite); }, {}},
         {"sprite far away", [&](Surface& s) { s.BitBlt(-100000, 100000, 4, 4, sprite); }, {}},
+        {"fill of the whole field from off its middle",
+         [](Surface& s) { s.FloodFill(400, 100, {kPureRed}); },
+         {{0, 0, kPureBlue}, {kW - 1, kH - 1, kPureBlue}}},
+        // The screen must be told of both changes, not only of the last.
+        {"two boxes in opposite corners",
+         [](Surface& s) {
+             s.Box(0, 0, 5, 5, kPureRed);
+             s.Box(kW - 6, kH - 6, kW - 1, kH - 1, kPureRed);
+         },
+         {{0, 0, kPureRed}, {kW - 1, kH - 1, kPureRed}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,11 +435,11 @@ TEST(Surface, DrawingIsClippedAtEveryEdge) {
         const std::vector<Colour> before = Snapshot(s);
         c.draw(s);
         for (const Expect& e : c.expect) EXPECT_EQ(s.PixelAt(e.x, e.y), e.colour) << e.x << ", " << e.y;
+        const PixelRect dirty = s.TakeDirty();
         if (c.expect.empty()) {
             EXPECT_EQ(Changed(s, before), 0);
+            EXPECT_TRUE(dirty.empty()) << "nothing drawn, yet the screen is told to repaint";
         }
-
-        const PixelRect dirty = s.TakeDirty();
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
                 if (s.PixelAt(x, y) == before[static_cast<std::size_t>(y * kW + x)]) continue;
@@ -379,6 +447,31 @@ TEST(Surface, DrawingIsClippedAtEveryEdge) {
                     << "changed pixel " << x << ", " << y << " not reported to the screen";
             }
         }
+    }
+}
+
+// The game's conversions of real numbers to whole numbers round halves to the even one.
+// Values past the 32-bit range saturate, so a coordinate far off the field stays off it.
+TEST(Surface, CIntRoundsHalvesToEvenAndSaturates) {
+    struct Case {
+        double value;
+        std::int32_t want;
+    };
+    for (const Case c : {Case{0.5, 0}, Case{1.5, 2}, Case{2.5, 2}, Case{-0.5, 0}, Case{-1.5, -2}, Case{-2.5, -2},
+                         Case{2.49, 2}, Case{-2.51, -3}, Case{1e12, std::numeric_limits<std::int32_t>::max()},
+                         Case{-1e12, std::numeric_limits<std::int32_t>::min()}})
+        EXPECT_EQ(CInt(c.value), c.want) << c.value;
+}
+
+// The screen wraps the image as 0x00RRGGBB words and takes the parts back out for the
+// labels' text colours.
+TEST(Surface, ColoursPackAsRedGreenBlueBytesAndComeApartAgain) {
+    EXPECT_EQ(RGB(0x12, 0x34, 0x56), 0x123456u);
+    for (auto [r, g, b] : std::vector<std::array<int, 3>>{{255, 128, 64}, {0, 248, 255}, {192, 0, 0}, {1, 2, 3}}) {
+        const Colour c = RGB(r, g, b);
+        EXPECT_EQ(RedOf(c), r) << c;
+        EXPECT_EQ(GreenOf(c), g) << c;
+        EXPECT_EQ(BlueOf(c), b) << c;
     }
 }
 
