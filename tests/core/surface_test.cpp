@@ -11,6 +11,7 @@
 
 #include "surface/surface.h"
 #include "types/colour.h"
+#include "types/rounding.h"
 
 namespace dunivo::test {
 namespace {
