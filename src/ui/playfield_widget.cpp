@@ -3,6 +3,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <utility>
 
 #include "images.h"
@@ -28,17 +29,20 @@ PlayfieldWidget::PlayfieldWidget(Surface& surface, QWidget* parent)
 }
 
 void PlayfieldWidget::flush() {
-    update(pending_);
-    pending_ = QRect();
+    const DirtyRegion dirty = surface_.TakeDirty();
+    QRegion changed;
+    for (const PixelRect& r : dirty.rects())
+        changed += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (changed.isEmpty()) return;
+    update(changed);
     sinceFlush_.start();
 }
 
 void PlayfieldWidget::showChanges() {
-    const PixelRect dirty = surface_.TakeDirty();
-    if (!dirty.empty()) {
-        pending_ |= QRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top);
+    if (surface_.Touched()) {
         // A change after a quiet spell shows at once (a key's barrel turn); changes that
         // come faster than the frame rate wait for the next frame and are shown together.
+        // Pixels drawn again as they were are sorted out when the frame takes the changes.
         const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : kFrameMs;
         if (since >= kFrameMs)
             flush();
@@ -59,8 +63,7 @@ void PlayfieldWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     // No smoothing: on a high-density screen every field pixel stays a crisp block.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QRect area = event->rect();
-    painter.drawImage(area, image_, area);
+    for (const QRect& area : event->region()) painter.drawImage(area, image_, area);
     if (afterFirstFrame_) QTimer::singleShot(0, this, std::exchange(afterFirstFrame_, {}));
 }
 

@@ -3,7 +3,6 @@
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QRect>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -31,7 +30,6 @@ private:
 
     Surface& surface_;
     QImage image_;
-    QRect pending_;
     QElapsedTimer sinceFlush_;
     QTimer frame_;
     std::function<void()> afterFirstFrame_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -263,11 +264,7 @@ TEST(Surface, SettingBackColorClearsTheWholeImage) {
     s.SetBackColor(RGB(1, 2, 3));
     EXPECT_EQ(s.BackColor(), RGB(1, 2, 3));
     for (Colour c : Snapshot(s)) ASSERT_EQ(c, RGB(1, 2, 3));
-    const PixelRect dirty = s.TakeDirty();
-    EXPECT_EQ(dirty.left, 0);
-    EXPECT_EQ(dirty.top, 0);
-    EXPECT_EQ(dirty.right, kW);
-    EXPECT_EQ(dirty.bottom, kH);
+    EXPECT_EQ(s.TakeDirty().bounds(), (PixelRect{0, 0, kW, kH}));
 }
 
 TEST(Surface, BitBltCopiesTheTopLeftBlockOfTheSprite) {
@@ -371,12 +368,13 @@ TEST(Surface, DrawingIsClippedAtEveryEdge) {
             EXPECT_EQ(Changed(s, before), 0);
         }
 
-        const PixelRect dirty = s.TakeDirty();
+        const DirtyRegion dirty = s.TakeDirty();
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
                 if (s.PixelAt(x, y) == before[static_cast<std::size_t>(y * kW + x)]) continue;
-                ASSERT_TRUE(x >= dirty.left && x < dirty.right && y >= dirty.top && y < dirty.bottom)
-                    << "changed pixel " << x << ", " << y << " not reported to the screen";
+                ASSERT_TRUE(std::any_of(dirty.rects().begin(), dirty.rects().end(), [&](const PixelRect& r) {
+                    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                })) << "changed pixel " << x << ", " << y << " not reported to the screen";
             }
         }
     }

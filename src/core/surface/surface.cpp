@@ -28,37 +28,17 @@ int PixelBound(double value, int limit) {
 
 }  // namespace
 
-void PixelRect::unite(const PixelRect& other) {
-    if (other.empty()) return;
-    if (empty()) {
-        *this = other;
-        return;
-    }
-    left = std::min(left, other.left);
-    top = std::min(top, other.top);
-    right = std::max(right, other.right);
-    bottom = std::max(bottom, other.bottom);
-}
-
 Surface::Surface(int width, int height)
     : width_(width),
       height_(height),
-      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xff000000u) {
-    markDirty(0, 0, width_, height_);
-}
+      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xff000000u),
+      changes_(width, height) {}
 
 void Surface::SetBackColor(Colour colour) {
     backColor_ = colour;
+    changes_.TouchAll();
     std::fill(pixels_.begin(), pixels_.end(), 0xff000000u | colour);
-    markDirty(0, 0, width_, height_);
 }
-
-void Surface::markDirty(int left, int top, int right, int bottom) {
-    PixelRect r{std::max(left, 0), std::max(top, 0), std::min(right, width_), std::min(bottom, height_)};
-    dirty_.unite(r);
-}
-
-PixelRect Surface::TakeDirty() { return std::exchange(dirty_, PixelRect{}); }
 
 void Surface::fillCapsule(double ax, double ay, double bx, double by, double radius, Colour colour) {
     const int top = std::max(0, PixelBound(std::floor(std::min(ay, by) - radius), height_));
@@ -71,7 +51,6 @@ void Surface::fillCapsule(double ax, double ay, double bx, double by, double rad
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     // Pixels within `radius` of the segment. A capsule is convex, so each row meets it in one
     // run: the hull of the runs of the two end discs and of the band between them.
-    int minX = width_, maxX = -1;
     for (int y = top; y <= bottom; ++y) {
         double lo = kInfinity, hi = -kInfinity;
         for (auto [cx, cy] : {std::pair{ax, ay}, std::pair{bx, by}}) {
@@ -105,12 +84,10 @@ void Surface::fillCapsule(double ax, double ay, double bx, double by, double rad
         const int first = std::max(0, PixelBound(std::ceil(lo - kSlack), width_));
         const int last = std::min(width_ - 1, PixelBound(std::floor(hi + kSlack), width_));
         if (first > last) continue;
+        touch(y, first, last);
         std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(index(first, y)), last - first + 1,
                     0xff000000u | colour);
-        minX = std::min(minX, first);
-        maxX = std::max(maxX, last);
     }
-    if (minX <= maxX) markDirty(minX, top, maxX + 1, bottom + 1);
 }
 
 void Surface::Line(double x1, double y1, double x2, double y2) {
@@ -135,10 +112,11 @@ void Surface::fillPixels(int left, int top, int right, int bottom, Colour colour
     right = std::min(right, width_ - 1);
     bottom = std::min(bottom, height_ - 1);
     if (left > right || top > bottom) return;
-    for (int y = top; y <= bottom; ++y)
+    for (int y = top; y <= bottom; ++y) {
+        touch(y, left, right);
         std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(index(left, y)), right - left + 1,
                     0xff000000u | colour);
-    markDirty(left, top, right + 1, bottom + 1);
+    }
 }
 
 void Surface::Circle(double x, double y, double radius, Colour colour) {
@@ -162,13 +140,13 @@ void Surface::Circle(double x, double y, double radius, Colour colour) {
     const int top = std::max(0, PixelBound(std::floor(cy - r), height_));
     const int bottom = std::min(height_ - 1, PixelBound(std::ceil(cy + r), height_));
     for (int py = top; py <= bottom; ++py) {
+        touch(py, left, right);
         for (int px = left; px <= right; ++px) {
             const double d2 = (px - cx) * (px - cx) + (py - cy) * (py - cy);
             if (d2 > r * r) continue;
             put(px, py, d2 < inner * inner ? FillColor : colour);
         }
     }
-    markDirty(left, top, right + 1, bottom + 1);
 }
 
 std::int32_t Surface::Point(double x, double y) const {
@@ -236,7 +214,6 @@ std::size_t Surface::spanFill(int x, int y, Open open, Paint paint) {
     push(y, x, x, 1);
     push(y + 1, x, x, -1);
     std::size_t painted = 0;
-    int minX = x, maxX = x, minY = y, maxY = y;
     while (!stack.empty()) {
         const FillSegment seg = stack.back();
         stack.pop_back();
@@ -257,19 +234,15 @@ std::size_t Surface::spanFill(int x, int y, Open open, Paint paint) {
                 while (first > 0 && isOpen(first - 1)) --first;
             int last = px;
             while (last + 1 < width_ && isOpen(last + 1)) ++last;
+            touch(row, first, last);
             for (int i = first; i <= last; ++i) paint(base + static_cast<std::size_t>(i));
             push(row, first, last, seg.dy);
             if (first < seg.left) push(row, first, seg.left - 1, -seg.dy);
             if (last > seg.right) push(row, seg.right + 1, last, -seg.dy);
             painted += static_cast<std::size_t>(last - first + 1);
-            minX = std::min(minX, first);
-            maxX = std::max(maxX, last);
-            minY = std::min(minY, row);
-            maxY = std::max(maxY, row);
             px = last + 2;
         }
     }
-    if (painted > 0) markDirty(minX, minY, maxX + 1, maxY + 1);
     return painted;
 }
 
@@ -281,10 +254,10 @@ void Surface::BitBlt(int x, int y, int w, int h, const PixelMap& sprite) {
     if (left >= right || top >= bottom) return;
     for (int py = top; py < bottom; ++py) {
         const std::uint32_t* from = &sprite.argb[static_cast<std::size_t>((py - y) * sprite.width + (left - x))];
+        touch(py, left, right - 1);
         std::uint32_t* to = &pixels_[index(left, py)];
         for (int px = left; px < right; ++px) *to++ = 0xff000000u | (*from++ & 0x00ffffffu);
     }
-    markDirty(left, top, right, bottom);
 }
 
 }  // namespace dunivo

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assets/pixel_map.h"
+#include "surface/change_journal.h"
 #include "surface/colour.h"
 
 namespace dunivo {
@@ -16,17 +17,6 @@ enum class ScaleMode { Twips, Pixels };
 constexpr double kTwipsPerPixel = 15.0;
 
 enum class MousePointer { Default, Arrow, Custom };
-
-// A pixel rectangle, half-open: [left, right) x [top, bottom).
-struct PixelRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    bool empty() const { return right <= left || bottom <= top; }
-    void unite(const PixelRect& other);
-};
 
 // The playfield raster: a persistent 24-bit image with exact colours and the drawing
 // operations the game uses. Coordinates of Line, Circle and Point pass through the scale
@@ -73,8 +63,10 @@ public:
     Colour PixelAt(int x, int y) const { return pixels_[index(x, y)] & 0x00ffffffu; }
     const std::uint32_t* Bits() const { return pixels_.data(); }
 
-    // What changed since the screen last took it.
-    PixelRect TakeDirty();
+    // Whether anything was drawn since the screen last took the changes.
+    bool Touched() const { return changes_.Touched(); }
+    // The pixels that differ from what the screen last took.
+    DirtyRegion TakeDirty() { return changes_.Take(pixels_.data()); }
 
 private:
     std::size_t index(int x, int y) const {
@@ -82,7 +74,8 @@ private:
     }
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     void put(int x, int y, Colour colour) { pixels_[index(x, y)] = 0xff000000u | colour; }
-    void markDirty(int left, int top, int right, int bottom);
+    // Before writing pixels [left, right] of row y, both included.
+    void touch(int y, int left, int right) { changes_.Touch(pixels_.data(), y, left, right + 1); }
     // The box of whole pixels between two corners, both included, clipped.
     void fillPixels(int left, int top, int right, int bottom, Colour colour);
     void fillCapsule(double ax, double ay, double bx, double by, double radius, Colour colour);
@@ -102,7 +95,7 @@ private:
     int height_;
     Colour backColor_ = 0;
     std::vector<std::uint32_t> pixels_;
-    PixelRect dirty_;
+    ChangeJournal changes_;
     std::vector<FillSegment> fillStack_;  // scratch of FloodFill, kept to spare an allocation a tick
 };
 
