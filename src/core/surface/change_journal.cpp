@@ -11,25 +11,19 @@ ChangeJournal::ChangeJournal(int width, int height)
       stretchesPerRow_((width + kStretch - 1) / kStretch),
       touched_((static_cast<std::size_t>(stretchesPerRow_) * static_cast<std::size_t>(height) + 63) / 64) {}
 
-void ChangeJournal::Touch(const std::uint32_t* image, int y, int left, int right) {
-    if (all_ || left >= right) return;
-    const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(stretchesPerRow_);
-    for (int s = left / kStretch; s <= (right - 1) / kStretch; ++s) {
-        const std::size_t n = rowStart + static_cast<std::size_t>(s);
-        std::uint64_t& word = touched_[n / 64];
-        const std::uint64_t bit = std::uint64_t{1} << (n % 64);
-        if (word & bit) continue;
-        if (saved_.size() == kMaxSaved) {
-            all_ = true;
-            return;
-        }
-        word |= bit;
-        Saved& saved = saved_.emplace_back();
-        saved.stretch = static_cast<std::uint32_t>(n);
-        const int x = s * kStretch;
-        const std::uint32_t* from = image + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + x;
-        std::copy(from, from + std::min(kStretch, width_ - x), saved.pixels.begin());
+void ChangeJournal::save(const std::uint32_t* image, int y, int stretch) {
+    if (saved_.size() == kMaxSaved) {
+        all_ = true;
+        return;
     }
+    const std::size_t n = static_cast<std::size_t>(y) * static_cast<std::size_t>(stretchesPerRow_) +
+                          static_cast<std::size_t>(stretch);
+    touched_[n / 64] |= std::uint64_t{1} << (n % 64);
+    Saved& saved = saved_.emplace_back();
+    saved.stretch = static_cast<std::uint32_t>(n);
+    const int x = stretch * kStretch;
+    const std::uint32_t* from = image + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + x;
+    std::copy(from, from + std::min(kStretch, width_ - x), saved.pixels.begin());
 }
 
 DirtyRegion ChangeJournal::Take(const std::uint32_t* image) {

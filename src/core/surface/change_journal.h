@@ -22,8 +22,16 @@ public:
 
     ChangeJournal(int width, int height);
 
-    // Called before pixels [left, right) of row y of `image` are written.
-    void Touch(const std::uint32_t* image, int y, int left, int right);
+    // Called before pixels [left, right) of row y of `image` are written. Inline: every row
+    // a primitive draws passes here, and most find their stretches already saved.
+    void Touch(const std::uint32_t* image, int y, int left, int right) {
+        if (all_ || left >= right) return;
+        const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(stretchesPerRow_);
+        for (int s = left / kStretch; s <= (right - 1) / kStretch; ++s) {
+            const std::size_t n = rowStart + static_cast<std::size_t>(s);
+            if (!(touched_[n / 64] & (std::uint64_t{1} << (n % 64)))) save(image, y, s);
+        }
+    }
     // Called when the whole image is about to change.
     void TouchAll() { all_ = true; }
     // Whether anything was touched since the last take (it may have changed back).
@@ -32,6 +40,8 @@ public:
     DirtyRegion Take(const std::uint32_t* image);
 
 private:
+    void save(const std::uint32_t* image, int y, int stretch);
+
     struct Saved {
         std::uint32_t stretch;
         std::array<std::uint32_t, kStretch> pixels;
