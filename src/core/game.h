@@ -7,9 +7,11 @@
 
 #include "assets/sprites.h"
 #include "controls/controls.h"
-#include "services.h"
+#include "services/services.h"
 #include "state/variables.h"
 #include "surface/surface.h"
+#include "types/colour.h"
+#include "types/rounding.h"
 
 namespace dunivo {
 

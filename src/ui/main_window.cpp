@@ -9,10 +9,13 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <cmath>
+#include <functional>
 #include <optional>
 
+#include "accessibility.h"
 #include "fonts.h"
-#include "images.h"
+#include "qt_images.h"
 #include "key_codes.h"
 #include "playfield_widget.h"
 
@@ -24,6 +27,7 @@ struct MainWindow::ShownLabel {
     QLabel* widget;
     Qt::Alignment alignment;
     int anchorX;                      // the kept edge or centre, in the strip's coordinates
+    QString meaning;                  // of a value no caption labels, for a screen reader
     std::optional<std::string> text;  // as last shown
     std::optional<Colour> colour;
 };
@@ -33,6 +37,8 @@ namespace {
 constexpr int kStripTop = 391;
 constexpr int kStripHeight = 37;
 constexpr int kStripBorder = 2;
+constexpr const char* kRedScore = "Skóre červeného";
+constexpr const char* kBlueScore = "Skóre modrého";
 
 QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
@@ -53,10 +59,11 @@ QScrollBar* AimBar(const ScrollBar& bar, QWidget* parent, int x, int y, const QS
 
 }  // namespace
 
-MainWindow::MainWindow(Game& game)
+MainWindow::MainWindow(Game& game, Clock& clock)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
-      game_(game) {
+      game_(game),
+      clock_(clock) {
     setWindowIcon(WindowIconImage());
     // The window was made with the font the application had until now, and its children
     // inherit the window's; later windows (the message boxes) take the application's.
@@ -74,6 +81,8 @@ MainWindow::MainWindow(Game& game)
     field_->setAccessibleName("Bojiště");
 
     strip_ = new QFrame(client);
+    // The game's status bar to a screen reader, which then reads it out on request.
+    SetAccessibleRole(strip_, QAccessible::StatusBar);
     strip_->setGeometry(0, kStripTop, Game::kFieldWidth, kStripHeight);
     strip_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     strip_->setLineWidth(kStripBorder);
@@ -88,15 +97,24 @@ MainWindow::MainWindow(Game& game)
     const QFont scoreFont = SansFont(12, true);
     const QFont statusFont = SansFont(8.25, true);
     labels_.reserve(8);
-    addLabel(game_.lblAngle, 98, 18, Qt::AlignLeft, nullptr);
-    addLabel(game_.lblAng, 125, 18, Qt::AlignLeft, nullptr)->setAccessibleName("Úhel");
-    addLabel(game_.lblPower, 322, 18, Qt::AlignLeft, nullptr);
-    addLabel(game_.lblPow, 346, 18, Qt::AlignLeft, nullptr)->setAccessibleName("Síla");
-    addLabel(game_.lblRedScore, 509 + 11, 0, Qt::AlignRight, &scoreFont)->setAccessibleName("Skóre červeného");
-    addLabel(game_.Label1, 527, 4, Qt::AlignLeft, nullptr);
-    addLabel(game_.lblBlueScore, 556, 0, Qt::AlignLeft, &scoreFont)->setAccessibleName("Skóre modrého");
+    // A screen reader says a value after the caption that labels it ("Úhel: 60"); the
+    // scores have no caption, so their names say what they count ("Skóre modrého 1").
+    QLabel* angleCaption = addLabel(game_.lblAngle, 98, 18, Qt::AlignLeft, nullptr);
+    angleCaption->setBuddy(addLabel(game_.lblAng, 125, 18, Qt::AlignLeft, nullptr));
+    QLabel* powerCaption = addLabel(game_.lblPower, 322, 18, Qt::AlignLeft, nullptr);
+    powerCaption->setBuddy(addLabel(game_.lblPow, 346, 18, Qt::AlignLeft, nullptr));
+    addLabel(game_.lblRedScore, 509 + 11, 0, Qt::AlignRight, &scoreFont, kRedScore);
+    QLabel* statusCaption = addLabel(game_.Label1, 527, 4, Qt::AlignLeft, nullptr);
+    addLabel(game_.lblBlueScore, 556, 0, Qt::AlignLeft, &scoreFont, kBlueScore);
     status_ = addLabel(game_.lblStat, 508 + 59 / 2, 18, Qt::AlignHCenter, &statusFont);
-    status_->setAccessibleName("Stav");
+    statusCaption->setBuddy(status_);
+    // Whose turn it is, or what a shot did, first: it is what a player waits to hear.
+    announcer_ = new Announcer({{"", &game_.lblStat.Caption},
+                                {kRedScore, &game_.lblRedScore.Caption},
+                                {kBlueScore, &game_.lblBlueScore.Caption},
+                                {"Úhel", &game_.lblAng.Caption},
+                                {"Síla", &game_.lblPow.Caption}},
+                               strip_);
 
     flightTimer_.setTimerType(Qt::PreciseTimer);
     connect(&flightTimer_, &QTimer::timeout, this, &MainWindow::flightTick);
@@ -113,7 +131,9 @@ void MainWindow::buildMenu() {
         if (!key.isEmpty()) action->setShortcut(key);
         // A held function key runs its command once, not on every repeat.
         action->setAutoRepeat(false);
-        connect(action, &QAction::triggered, this, [this, handler] { enter([this, handler] { (game_.*handler)(); }); });
+        // One lambda with none nested in it: GCC 12 at -O3 with -fsanitize=undefined gave a
+        // nested one a wrong `this`, and F2 crashed.
+        connect(action, &QAction::triggered, this, [this, handler] { enter(std::bind_front(handler, &game_)); });
         return action;
     };
     QMenu* game = menuBar()->addMenu("&Hra");
@@ -132,12 +152,13 @@ void MainWindow::buildMenu() {
     add(help, "O &hře...", {}, &Game::mnuAbout_Click);
 }
 
-QLabel* MainWindow::addLabel(const Label& label, int x, int y, Qt::Alignment alignment, const QFont* font) {
+QLabel* MainWindow::addLabel(const Label& label, int x, int y, Qt::Alignment alignment, const QFont* font,
+                             const QString& meaning) {
     auto* widget = new QLabel(strip_);
     if (font != nullptr) widget->setFont(*font);
     widget->setAlignment(alignment | Qt::AlignTop);
     widget->move(x + kStripBorder, y + kStripBorder);
-    labels_.push_back({&label, widget, alignment, x + kStripBorder, std::nullopt, std::nullopt});
+    labels_.push_back({&label, widget, alignment, x + kStripBorder, meaning, std::nullopt, std::nullopt});
     showLabel(labels_.back());
     return widget;
 }
@@ -152,11 +173,18 @@ void MainWindow::showLabel(ShownLabel& shown) {
     if (shown.label->Caption == shown.text) return;
     shown.text = shown.label->Caption;
     shown.widget->setText(QString::fromStdString(*shown.text));
+    if (!shown.meaning.isEmpty()) shown.widget->setAccessibleName(shown.meaning + ' ' + shown.widget->text());
     shown.widget->adjustSize();
     int left = shown.anchorX;
     if (shown.alignment & Qt::AlignRight) left = shown.anchorX - shown.widget->width();
     if (shown.alignment & Qt::AlignHCenter) left = shown.anchorX - shown.widget->width() / 2;
     shown.widget->move(left, shown.widget->y());
+}
+
+QLabel* MainWindow::labelOf(const Label& label) const {
+    for (const ShownLabel& shown : labels_)
+        if (shown.label == &label) return shown.widget;
+    return nullptr;
 }
 
 void MainWindow::start() {
@@ -185,19 +213,20 @@ void MainWindow::showState() {
         }
     }
     for (ShownLabel& shown : labels_) showLabel(shown);
+    announcer_->announceChanges();
     field_->showChanges();
 
     const Timer& timer = game_.tmTimer;
     if (flightTimer_.interval() != timer.Interval) {
         flightTimer_.setInterval(timer.Interval);
-        flightSchedule_.invalidate();
+        flightSchedule_.reset();
     }
     if (timer.Enabled != flightTimer_.isActive()) {
         if (timer.Enabled)
             flightTimer_.start();
         else
             flightTimer_.stop();
-        flightSchedule_.invalidate();
+        flightSchedule_.reset();
     }
 }
 
@@ -205,11 +234,13 @@ void MainWindow::flightTick() {
     // The event loop fires a 1 ms timer late now and then; the ticks it missed are caught
     // up here, a few at a time, so that a shell keeps the pace its speed setting promises.
     constexpr int kMostTicksAtOnce = 4;
-    if (!flightSchedule_.isValid()) {
-        flightSchedule_.start();
+    if (!flightSchedule_) {
+        flightSchedule_ = clock_.Monotonic();
         ticksOnSchedule_ = 0;
     }
-    const qint64 due = flightSchedule_.elapsed() / std::max(game_.tmTimer.Interval, 1) + 1;
+    // In whole microseconds, so that the clock's rounding cannot lose a tick that is due.
+    const qint64 elapsedUs = std::llround((clock_.Monotonic() - *flightSchedule_) * 1e6);
+    const qint64 due = elapsedUs / (1000 * std::max(game_.tmTimer.Interval, 1)) + 1;
     int ticks = 0;
     do {
         game_.Enter([this] { game_.tmTimer_Timer(); });
@@ -217,8 +248,9 @@ void MainWindow::flightTick() {
         ++ticks;
     } while (ticksOnSchedule_ < due && ticks < kMostTicksAtOnce && game_.tmTimer.Enabled && !game_.Ended());
     if (ticksOnSchedule_ < due) {
-        flightSchedule_.start();
-        ticksOnSchedule_ = 0;
+        // Too far behind: the schedule starts again with the tick just run as its first.
+        flightSchedule_ = clock_.Monotonic();
+        ticksOnSchedule_ = 1;
     }
     if (!game_.Ended()) showState();
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
+#include <optional>
 
 #include "game.h"
 
@@ -14,13 +14,15 @@ class QScrollBar;
 
 namespace dunivo::ui {
 
+class Announcer;
 class PlayfieldWidget;
 
 // The main window: shows the core's state and forwards the player's actions to it.
 // It holds no rule of the game.
 class MainWindow : public QMainWindow {
 public:
-    explicit MainWindow(Game& game);
+    // The flight timer keeps its schedule on `clock`, the clock the game waits by.
+    MainWindow(Game& game, Clock& clock);
     ~MainWindow() override;
 
     // Runs the start-up and opens the window centred on the screen.
@@ -38,6 +40,7 @@ public:
     QScrollBar* angleBar() const { return angle_; }
     QScrollBar* powerBar() const { return power_; }
     QLabel* statusLabel() const { return status_; }
+    QLabel* labelOf(const Label& label) const;
     QTimer& flightTimer() { return flightTimer_; }
 
 protected:
@@ -48,18 +51,21 @@ private:
     struct ShownLabel;
     void buildMenu();
     void flightTick();
-    QLabel* addLabel(const Label& label, int x, int y, Qt::Alignment alignment, const QFont* font);
+    QLabel* addLabel(const Label& label, int x, int y, Qt::Alignment alignment, const QFont* font,
+                     const QString& meaning = {});
     void showLabel(ShownLabel& shown);
 
     Game& game_;
+    Clock& clock_;
     PlayfieldWidget* field_ = nullptr;
     QFrame* strip_ = nullptr;
     QScrollBar* angle_ = nullptr;
     QScrollBar* power_ = nullptr;
     QLabel* status_ = nullptr;
+    Announcer* announcer_ = nullptr;
     QAction* end_ = nullptr;
     QTimer flightTimer_;
-    QElapsedTimer flightSchedule_;  // since the flight timer last started at its interval
+    std::optional<double> flightSchedule_;  // when the flight timer last started at its interval
     qint64 ticksOnSchedule_ = 0;
     std::vector<ShownLabel> labels_;
     std::string shownCaption_;

@@ -6,7 +6,7 @@
 #include <QRegion>
 #include <utility>
 
-#include "images.h"
+#include "qt_images.h"
 
 namespace dunivo::ui {
 

@@ -2,6 +2,7 @@
 #include "shell.h"
 
 #include "playfield_widget.h"
+#include "qt_texts.h"
 
 namespace dunivo::ui {
 
@@ -21,9 +22,10 @@ Shell::Shell()
       messages_([this]() -> QWidget* { return window_.get(); }),
       dialogs_([this]() -> QWidget* { return window_.get(); }),
       game_(std::make_unique<Game>(Services{clock_, random_, sound_, settings_, pump_, messages_, dialogs_, program_})),
-      window_(std::make_unique<MainWindow>(*game_)),
+      window_(std::make_unique<MainWindow>(*game_, clock_)),
       // A signal to end is the End command, from whatever the game is doing.
       termination_([this] { window_->enter([this] { game_->mnuEnd_Click(); }); }) {
+    InstallCzechQtTexts(qtTexts_);
     window_->playfield()->afterFirstFrame([this] { sound_.Warm(); });
 }
 

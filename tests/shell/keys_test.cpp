@@ -4,9 +4,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <memory>
+#include <string>
 
+#include "harness.h"
+#include "main_window.h"
 #include "playfield_widget.h"
 #include "private_config.h"
 #include "shell.h"
@@ -71,9 +75,7 @@ TEST_F(ShellKeys, AHeldKeyRepeatsAsX11SendsItAndTheKeysAreNotConsumed) {
     EXPECT_EQ(game.RedAim.Power, 505);
     EXPECT_EQ(game.lblPow.Caption, "505");
     EXPECT_EQ(shell->window().powerBar()->value(), 505);
-    QLabel* shown = nullptr;
-    for (QLabel* label : shell->window().findChildren<QLabel*>())
-        if (label->accessibleName() == "Síla") shown = label;
+    QLabel* shown = shell->window().labelOf(game.lblPow);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text(), "505");
 
@@ -81,6 +83,127 @@ TEST_F(ShellKeys, AHeldKeyRepeatsAsX11SendsItAndTheKeysAreNotConsumed) {
     EXPECT_EQ(counter.releases, 61);
     shell->window().playfield()->removeEventFilter(&counter);
 }
+
+// The real window on the game's fake services, so that the End command ends only the game.
+class WindowKeys : public ::testing::Test {
+protected:
+    WindowKeys() {
+        window.start();
+        focusOn(window.playfield());
+    }
+
+    static void focusOn(QWidget* widget) {
+        widget->window()->activateWindow();
+        widget->setFocus();
+        QApplication::processEvents();
+    }
+
+    static void press(QObject* receiver, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(receiver, &event);
+    }
+
+    Harness h;
+    ui::MainWindow window{h.game, h.clock};
+};
+
+struct KeyCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int angle;  // the bars after the press, from angle 30 and power 400
+    int power;
+    const char* status;
+    bool ends = false;
+};
+
+class KeyCodes : public WindowKeys, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyCodes, EachKeyDoesItsOwnThing) {
+    const KeyCase& c = GetParam();
+    ASSERT_EQ(QApplication::focusWidget(), window.playfield());
+    ASSERT_EQ(h.game.scrAngle.Value(), 30);
+    ASSERT_EQ(h.game.scrPower.Value(), 400);
+    press(window.playfield(), c.key, c.modifiers);
+    EXPECT_EQ(h.game.Ended(), c.ends);
+    if (c.ends) return;
+    EXPECT_EQ(h.game.scrAngle.Value(), c.angle);
+    EXPECT_EQ(h.game.scrPower.Value(), c.power);
+    EXPECT_EQ(h.game.lblStat.Caption, c.status);
+}
+
+constexpr const char* kRedPlays = "Hraje červený tank";
+
+INSTANTIATE_TEST_SUITE_P(
+    , KeyCodes,
+    ::testing::Values(KeyCase{"Left", Qt::Key_Left, Qt::NoModifier, 29, 400, kRedPlays},
+                      KeyCase{"Right", Qt::Key_Right, Qt::NoModifier, 31, 400, kRedPlays},
+                      KeyCase{"Up", Qt::Key_Up, Qt::NoModifier, 30, 401, kRedPlays},
+                      KeyCase{"Down", Qt::Key_Down, Qt::NoModifier, 30, 399, kRedPlays},
+                      KeyCase{"PageUp", Qt::Key_PageUp, Qt::NoModifier, 30, 410, kRedPlays},
+                      KeyCase{"PageDown", Qt::Key_PageDown, Qt::NoModifier, 30, 390, kRedPlays},
+                      KeyCase{"Home", Qt::Key_Home, Qt::NoModifier, 30, 1000, kRedPlays},
+                      KeyCase{"End", Qt::Key_End, Qt::NoModifier, 30, 40, kRedPlays},
+                      KeyCase{"Insert", Qt::Key_Insert, Qt::NoModifier, 90, 400, kRedPlays},
+                      KeyCase{"Delete", Qt::Key_Delete, Qt::NoModifier, -90, 400, kRedPlays},
+                      KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, 30, 400, "Vystřeleno"},
+                      KeyCase{"ShiftUpIsUp", Qt::Key_Up, Qt::ShiftModifier, 30, 401, kRedPlays},
+                      // Next to Insert among the codes, and no key of the game.
+                      KeyCase{"PrintScreen", Qt::Key_Print, Qt::NoModifier, 30, 400, kRedPlays},
+                      // Letters, digits and keys with no code are held, and do nothing else.
+                      KeyCase{"LetterA", Qt::Key_A, Qt::NoModifier, 30, 400, kRedPlays},
+                      KeyCase{"Digit1", Qt::Key_1, Qt::NoModifier, 30, 400, kRedPlays},
+                      KeyCase{"MenuKey", Qt::Key_Menu, Qt::NoModifier, 30, 400, kRedPlays},
+                      KeyCase{"AltF4", Qt::Key_F4, Qt::AltModifier, 0, 0, "", true},
+                      KeyCase{"ShiftAltF4", Qt::Key_F4, Qt::ShiftModifier | Qt::AltModifier, 30, 400, kRedPlays},
+                      KeyCase{"CtrlAltF4", Qt::Key_F4, Qt::ControlModifier | Qt::AltModifier, 30, 400, kRedPlays}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+enum class Focus { Playfield, Nowhere, AnotherWindow };
+
+struct RouteCase {
+    const char* name;
+    Focus focus;
+    bool gameSeesIt;
+};
+
+class KeyRoutes : public WindowKeys, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(KeyRoutes, TheGameSeesEveryKeyOfItsWindowOnceAndNoneOfAnother) {
+    const RouteCase& c = GetParam();
+    QLineEdit other;  // a window of its own, as a dialog is
+    QObject* receiver = window.playfield();
+    if (c.focus == Focus::Nowhere) {
+        window.playfield()->clearFocus();
+        receiver = &window;
+        ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    } else if (c.focus == Focus::AnotherWindow) {
+        other.show();
+        focusOn(&other);
+        receiver = &other;
+        ASSERT_EQ(QApplication::focusWidget(), &other);
+    }
+    KeyCounter counter;
+    receiver->installEventFilter(&counter);
+
+    press(receiver, Qt::Key_Up);
+    EXPECT_EQ(h.game.KeyHeld, c.gameSeesIt ? kTrue : kFalse);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(receiver, &release);
+
+    EXPECT_EQ(h.game.scrPower.Value(), c.gameSeesIt ? 401 : 400);
+    EXPECT_EQ(h.game.KeyHeld, kFalse);
+    // Never consumed: the widget the key was meant for gets it too.
+    EXPECT_EQ(counter.presses, 1);
+    EXPECT_EQ(counter.releases, 1);
+    receiver->removeEventFilter(&counter);
+}
+
+INSTANTIATE_TEST_SUITE_P(, KeyRoutes,
+                         ::testing::Values(RouteCase{"ToThePlayfield", Focus::Playfield, true},
+                                           RouteCase{"ToTheWindowWithNoFocus", Focus::Nowhere, true},
+                                           RouteCase{"ToAnotherWindow", Focus::AnotherWindow, false}),
+                         [](const ::testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dunivo::test

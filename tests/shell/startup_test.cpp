@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QScreen>
 #include <QScrollBar>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -28,13 +30,6 @@ protected:
     }
     ~WindowStartUp() override { shell.reset(); }
 
-    QLabel* label(const QString& accessibleName) const {
-        for (QLabel* l : shell->window().findChildren<QLabel*>())
-            if (l->accessibleName() == accessibleName) return l;
-        ADD_FAILURE() << "no label named " << accessibleName.toStdString();
-        return nullptr;
-    }
-
     PrivateConfig config_;
     std::unique_ptr<ui::Shell> shell;
 };
@@ -48,10 +43,10 @@ TEST_F(WindowStartUp, TheWindowOpensWithTheFirstGameReadyForRed) {
     EXPECT_EQ(window.statusLabel()->text(), QString("Hraje červený tank"));
     EXPECT_EQ(window.statusLabel()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 
-    QLabel* angle = label("Úhel");
-    QLabel* power = label("Síla");
-    QLabel* redScore = label("Skóre červeného");
-    QLabel* blueScore = label("Skóre modrého");
+    QLabel* angle = window.labelOf(shell->game().lblAng);
+    QLabel* power = window.labelOf(shell->game().lblPow);
+    QLabel* redScore = window.labelOf(shell->game().lblRedScore);
+    QLabel* blueScore = window.labelOf(shell->game().lblBlueScore);
     ASSERT_TRUE(angle && power && redScore && blueScore);
     EXPECT_EQ(angle->text(), QString("60"));
     EXPECT_EQ(power->text(), QString("400"));
@@ -139,6 +134,74 @@ TEST_F(WindowStartUp, TheLayoutIsFixedAtItsPixelSizes) {
             EXPECT_EQ(item->shortcut(), key) << text.toStdString();
         }
     }
+}
+
+TEST_F(WindowStartUp, TheWindowOpensCentredWithEveryControlAtItsPlace) {
+    ui::MainWindow& window = shell->window();
+    Game& game = shell->game();
+
+    // Give or take the frame the platform puts round it.
+    const QPoint offCentre = window.frameGeometry().center() - window.screen()->availableGeometry().center();
+    EXPECT_LE(std::abs(offCentre.x()), 3);
+    EXPECT_LE(std::abs(offCentre.y()), 3);
+
+    QWidget* strip = window.angleBar()->parentWidget();
+    ASSERT_EQ(strip->parentWidget(), window.centralWidget());
+    EXPECT_EQ(strip->geometry(), QRect(0, 391, 634, 37));
+    EXPECT_EQ(strip->contentsRect(), QRect(2, 2, 630, 33));
+    // Places in the strip are counted from the inside of its border.
+    const QPoint inside = strip->contentsRect().topLeft();
+    EXPECT_EQ(window.angleBar()->geometry().translated(-inside), QRect(8, 3, 220, 13));
+    EXPECT_EQ(window.powerBar()->geometry().translated(-inside), QRect(236, 3, 220, 13));
+
+    // A label sizes itself to its text and keeps its left edge, its right edge or its
+    // centre where it is, whatever the text.
+    enum Kept { LeftEdge, RightEdge, Centre };
+    struct Place {
+        const Label* label;
+        Kept kept;
+        double x;
+        int top;
+    };
+    const Place places[] = {
+        {&game.lblAngle, LeftEdge, 98, 18},     {&game.lblAng, LeftEdge, 125, 18},
+        {&game.lblPower, LeftEdge, 322, 18},    {&game.lblPow, LeftEdge, 346, 18},
+        {&game.lblRedScore, RightEdge, 520, 0}, {&game.Label1, LeftEdge, 527, 4},
+        {&game.lblBlueScore, LeftEdge, 556, 0}, {&game.lblStat, Centre, 537.5, 18},
+    };
+    auto shown = [strip](const Label& label) -> QLabel* {
+        const QColor colour(RedOf(label.ForeColor), GreenOf(label.ForeColor), BlueOf(label.ForeColor));
+        for (QLabel* l : strip->findChildren<QLabel*>())
+            if (l->text() == QString::fromStdString(label.Caption) &&
+                l->palette().color(QPalette::WindowText) == colour)
+                return l;
+        return nullptr;
+    };
+    auto expectPlaces = [&] {
+        for (const Place& place : places) {
+            SCOPED_TRACE(place.label->Caption);
+            QLabel* widget = shown(*place.label);
+            ASSERT_NE(widget, nullptr);
+            EXPECT_EQ(widget->size(), widget->sizeHint());
+            const QRect at = widget->geometry().translated(-inside);
+            EXPECT_EQ(at.top(), place.top);
+            switch (place.kept) {
+            case LeftEdge: EXPECT_EQ(at.left(), place.x); break;
+            case RightEdge: EXPECT_EQ(at.left() + at.width(), place.x); break;
+            case Centre: EXPECT_LE(std::abs(at.left() + at.width() / 2.0 - place.x), 0.5); break;
+            }
+        }
+    };
+    expectPlaces();
+    // Shorter and longer texts, as a game brings them.
+    game.lblAng.Caption = "5";
+    game.lblPow.Caption = "1000";
+    game.lblRedScore.Caption = "10";
+    game.lblBlueScore.Caption = "10";
+    game.lblStat.Caption = "Stiskněte mezerník";
+    game.lblStat.ForeColor = kBlack;
+    window.showState();
+    expectPlaces();
 }
 
 }  // namespace

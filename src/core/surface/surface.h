@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "assets/pixel_map.h"
 #include "surface/change_journal.h"
-#include "surface/colour.h"
+#include "surface/pixel_map.h"
+#include "types/colour.h"
 
 namespace dunivo {
 
@@ -98,8 +98,5 @@ private:
     ChangeJournal changes_;
     std::vector<FillSegment> fillStack_;  // scratch of FloodFill, kept to spare an allocation a tick
 };
-
-// Round half to even, as the game's conversions of real numbers to integers do.
-std::int32_t CInt(double value);
 
 }  // namespace dunivo
