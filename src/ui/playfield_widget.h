@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "surface/surface.h"
+#include "controls/controls.h"
 
 namespace dunivo::ui {
 
@@ -15,7 +15,7 @@ namespace dunivo::ui {
 // frame: a 1 ms flight timer must not mean a thousand paints a second.
 class PlayfieldWidget : public QWidget {
 public:
-    PlayfieldWidget(Surface& surface, QWidget* parent);
+    PlayfieldWidget(PictureBox& field, QWidget* parent);
 
     // Schedules a repaint of what the core drew since the last call, and takes the pointer.
     void showChanges();
@@ -28,7 +28,7 @@ protected:
 private:
     void flush();
 
-    Surface& surface_;
+    PictureBox& field_;
     QImage image_;
     QElapsedTimer sinceFlush_;
     QTimer frame_;

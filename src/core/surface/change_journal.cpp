@@ -16,8 +16,8 @@ void ChangeJournal::save(const std::uint32_t* image, int y, int stretch) {
         all_ = true;
         return;
     }
-    const std::size_t n = static_cast<std::size_t>(y) * static_cast<std::size_t>(stretchesPerRow_) +
-                          static_cast<std::size_t>(stretch);
+    const std::size_t n =
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(stretchesPerRow_) + static_cast<std::size_t>(stretch);
     touched_[n / 64] |= std::uint64_t{1} << (n % 64);
     Saved& saved = saved_.emplace_back();
     saved.stretch = static_cast<std::uint32_t>(n);
