@@ -42,19 +42,34 @@ void BM_FieldCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_FieldCopy);
 
-// A shell in open sky above red: erase, move, draw, probes and both tanks redrawn.
-void BM_FlightTick_OpenSky(benchmark::State& state) {
+// A tick as the game runs it: a landscape from SetupGame, both tanks drawn, the shell fired
+// from red's tank, and the changes taken once a frame (every 16 ticks at Speed 1) as the
+// screen takes them. The shell is put back each tick, so the flight never ends: in open sky
+// high above the middle, or skimming 8 px over the ground between the tanks.
+void FlightTick(benchmark::State& state, bool nearGround) {
     Field f;
     Game& g = f.h.game;
+    const int x = static_cast<int>((g.TankRed.Left() + g.TankBlue.Left()) / 2);
+    int y = 20;
+    if (nearGround) {
+        while (g.pctField.PixelAt(x, y) != dunivo::kGroundGreen) ++y;
+        y -= 8;
+    }
     g.Fire();
+    int ticks = 0;
     for (auto _ : state) {
-        g.ShotX = (g.TankRed.Left() + 8) * 15;
-        g.ShotY = 20 * 15;
+        g.ShotX = x * 15;
+        g.ShotY = y * 15;
         g.ShotSpeed = {50, 0};
         g.tmTimer_Timer();
+        if (++ticks % 16 == 0) benchmark::DoNotOptimize(g.pctField.TakeDirty());
     }
+    if (g.Flying == kFalse) state.SkipWithError("the shell landed");
 }
+void BM_FlightTick_OpenSky(benchmark::State& state) { FlightTick(state, false); }
 BENCHMARK(BM_FlightTick_OpenSky);
+void BM_FlightTick_NearGround(benchmark::State& state) { FlightTick(state, true); }
+BENCHMARK(BM_FlightTick_NearGround);
 
 // A shell that reaches the ground: the crater, the end of the flight, the turn handed
 // over and both tanks redrawn. The field is restored between ticks, outside the timing.

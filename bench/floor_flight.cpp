@@ -60,10 +60,12 @@ public:
     }
 
     int paints = 0;
+    long pixels = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         ++paints;
+        pixels += static_cast<long>(event->rect().width()) * event->rect().height();
         QPainter painter(this);
         painter.drawImage(event->rect(), image_, event->rect());
     }
@@ -116,6 +118,7 @@ int main(int argc, char* argv[]) {
         ++ticks;
     });
     const int paintsBefore = field->paints;
+    const long pixelsBefore = field->pixels;
     const double cpuBefore = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -126,9 +129,12 @@ int main(int argc, char* argv[]) {
     const double elapsed = wall.nsecsElapsed() / 1e9;
     const double cpu = CpuSeconds() - cpuBefore;
     const double nominal = 1000.0 / interval;
-    std::printf("floor flight at Speed %d: %d ticks in %.3f s = %.1f ticks/s (nominal %.1f, %.1f %%), %.1f paints/s\n",
-                interval, ticks, elapsed, ticks / elapsed, nominal, 100.0 * ticks / elapsed / nominal,
-                (field->paints - paintsBefore) / elapsed);
+    const int paints = field->paints - paintsBefore;
+    std::printf(
+        "floor flight at Speed %d: %d ticks in %.3f s = %.1f ticks/s (nominal %.1f, %.1f %%), %.1f paints/s, "
+        "%.0f pixels a paint\n",
+        interval, ticks, elapsed, ticks / elapsed, nominal, 100.0 * ticks / elapsed / nominal, paints / elapsed,
+        paints ? static_cast<double>(field->pixels - pixelsBefore) / paints : 0.0);
     std::printf("floor flight: cpu %.3f s over %.3f s = %.2f %% of a core\n", cpu, elapsed, 100.0 * cpu / elapsed);
     return 0;
 }

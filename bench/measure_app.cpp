@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -51,10 +52,14 @@ public:
         target->installEventFilter(this);
     }
     int count = 0;
+    long pixels = 0;  // painted, for paint events
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == type_ && count++ == 0 && onFirst_) onFirst_();
+        if (event->type() != type_) return false;
+        if (type_ == QEvent::Paint)
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) pixels += static_cast<long>(r.width()) * r.height();
+        if (count++ == 0 && onFirst_) onFirst_();
         return false;
     }
 
@@ -169,9 +174,9 @@ int Flights(int speed, double seconds) {
     const double nominal = 1000.0 / speed;
     std::printf(
         "flight at Speed %d: %d flights, %d ticks in %.3f s = %.1f ticks/s (nominal %.1f, %.1f %%), "
-        "%.1f paints/s\n",
+        "%.1f paints/s, %.0f pixels a paint\n",
         speed, flights, ticks, flying, ticks / flying, nominal, 100.0 * ticks / flying / nominal,
-        paints.count / flying);
+        paints.count / flying, paints.count ? static_cast<double>(paints.pixels) / paints.count : 0.0);
     Report("flight", cpu, flying);
     return 0;
 }

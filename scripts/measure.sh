@@ -50,10 +50,11 @@ echo "peak memory with the sound loaded: game $game_sound kB, bare window with s
 "$bin/dunivo-measure" explosion 2>/dev/null
 # Flights against the floor, alternating, FLIGHT_RUNS (default 5) runs of 3 s each.
 flight_runs=${FLIGHT_RUNS:-5}
-# "<cpu %> <paints/s> <% of nominal ticks>" from a flight's report on standard input.
+# "<cpu %> <paints/s> <% of nominal ticks> <pixels a paint>" from a flight's report on standard input.
 flight_figures() {
-  sed -n -e 's/.*= \([0-9.]*\) % of a core.*/\1/p' -e 's/.*, \([0-9.]*\) %), \([0-9.]*\) paints\/s.*/\2 \1/p' |
-    tr '\n' ' ' | awk '{print $3, $1, $2}'
+  sed -n -e 's/.*= \([0-9.]*\) % of a core.*/\1/p' \
+    -e 's/.*, \([0-9.]*\) %), \([0-9.]*\) paints\/s, \([0-9]*\) pixels a paint.*/\2 \1 \3/p' |
+    tr '\n' ' ' | awk '{print $4, $1, $2, $3}'
 }
 for speed in 1 10; do
   : >"$config/game" && : >"$config/floor"
@@ -63,7 +64,8 @@ for speed in 1 10; do
   done
   game_cpu=$(cut -d' ' -f1 "$config/game" | median); floor_cpu=$(cut -d' ' -f1 "$config/floor" | median)
   echo "flight at Speed $speed (median of $flight_runs): game $game_cpu % of a core," \
-    "$(cut -d' ' -f2 "$config/game" | median) paints/s, $(cut -d' ' -f3 "$config/game" | median) % of nominal ticks;" \
-    "floor $floor_cpu %, $(cut -d' ' -f2 "$config/floor" | median) paints/s;" \
+    "$(cut -d' ' -f2 "$config/game" | median) paints/s of $(cut -d' ' -f4 "$config/game" | median) pixels," \
+    "$(cut -d' ' -f3 "$config/game" | median) % of nominal ticks;" \
+    "floor $floor_cpu %, $(cut -d' ' -f2 "$config/floor" | median) paints/s of $(cut -d' ' -f4 "$config/floor" | median) pixels;" \
     "ratio $(awk "BEGIN {printf \"%.2f\", $game_cpu / $floor_cpu}")"
 done

@@ -54,7 +54,7 @@ public:
     // The window and its controls.
     std::string Caption = "Dunivo - Jeden hráč";
     std::string mnuEndCaption = "&Konec";
-    Surface pctField{kFieldWidth, kFieldHeight};
+    PictureBox pctField{kFieldWidth, kFieldHeight};
     ScrollBar scrAngle{-90, 90, 1, 10, 0};
     ScrollBar scrPower{40, 1000, 1, 50, 520};
     Label lblAngle{"Úhel:", kBlack};

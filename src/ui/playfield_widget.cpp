@@ -3,6 +3,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <utility>
 
 #include "qt_images.h"
@@ -13,13 +14,13 @@ namespace {
 constexpr int kFrameMs = 16;
 }
 
-PlayfieldWidget::PlayfieldWidget(Surface& surface, QWidget* parent)
+PlayfieldWidget::PlayfieldWidget(PictureBox& field, QWidget* parent)
     : QWidget(parent),
-      surface_(surface),
+      field_(field),
       // Wraps the core's pixels without copying them.
-      image_(reinterpret_cast<const uchar*>(surface.Bits()), surface.Width(), surface.Height(), surface.Width() * 4,
+      image_(reinterpret_cast<const uchar*>(field.Bits()), field.Width(), field.Height(), field.Width() * 4,
              QImage::Format_RGB32) {
-    setFixedSize(surface.Width(), surface.Height());
+    setFixedSize(field.Width(), field.Height());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     frame_.setSingleShot(true);
@@ -28,25 +29,27 @@ PlayfieldWidget::PlayfieldWidget(Surface& surface, QWidget* parent)
 }
 
 void PlayfieldWidget::flush() {
-    update(pending_);
-    pending_ = QRect();
+    const DirtyRegion dirty = field_.TakeDirty();
+    QRegion changed;
+    for (const PixelRect& r : dirty.rects()) changed += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (changed.isEmpty()) return;
+    update(changed);
     sinceFlush_.start();
 }
 
 void PlayfieldWidget::showChanges() {
-    const PixelRect dirty = surface_.TakeDirty();
-    if (!dirty.empty()) {
-        pending_ |= QRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top);
+    if (field_.Touched()) {
         // A change after a quiet spell shows at once (a key's barrel turn); changes that
         // come faster than the frame rate wait for the next frame and are shown together.
+        // Pixels drawn again as they were are sorted out when the frame takes the changes.
         const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : kFrameMs;
         if (since >= kFrameMs)
             flush();
         else if (!frame_.isActive())
             frame_.start(static_cast<int>(kFrameMs - since));
     }
-    if (surface_.mousePointer != pointer_) {
-        pointer_ = surface_.mousePointer;
+    if (field_.mousePointer != pointer_) {
+        pointer_ = field_.mousePointer;
         switch (pointer_) {
         case MousePointer::Default: unsetCursor(); break;
         case MousePointer::Arrow: setCursor(Qt::ArrowCursor); break;
@@ -59,8 +62,7 @@ void PlayfieldWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     // No smoothing: on a high-density screen every field pixel stays a crisp block.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QRect area = event->rect();
-    painter.drawImage(area, image_, area);
+    for (const QRect& area : event->region()) painter.drawImage(area, image_, area);
     if (afterFirstFrame_) QTimer::singleShot(0, this, std::exchange(afterFirstFrame_, {}));
 }
 

@@ -3,12 +3,11 @@
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QRect>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 
-#include "surface/surface.h"
+#include "controls/controls.h"
 
 namespace dunivo::ui {
 
@@ -16,7 +15,7 @@ namespace dunivo::ui {
 // frame: a 1 ms flight timer must not mean a thousand paints a second.
 class PlayfieldWidget : public QWidget {
 public:
-    PlayfieldWidget(Surface& surface, QWidget* parent);
+    PlayfieldWidget(PictureBox& field, QWidget* parent);
 
     // Schedules a repaint of what the core drew since the last call, and takes the pointer.
     void showChanges();
@@ -29,9 +28,8 @@ protected:
 private:
     void flush();
 
-    Surface& surface_;
+    PictureBox& field_;
     QImage image_;
-    QRect pending_;
     QElapsedTimer sinceFlush_;
     QTimer frame_;
     std::function<void()> afterFirstFrame_;

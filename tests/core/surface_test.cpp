@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -317,11 +318,7 @@ TEST(Surface, SettingBackColorClearsTheWholeImage) {
     s.SetBackColor(RGB(1, 2, 3));
     EXPECT_EQ(s.BackColor(), RGB(1, 2, 3));
     for (Colour c : Snapshot(s)) ASSERT_EQ(c, RGB(1, 2, 3));
-    const PixelRect dirty = s.TakeDirty();
-    EXPECT_EQ(dirty.left, 0);
-    EXPECT_EQ(dirty.top, 0);
-    EXPECT_EQ(dirty.right, kW);
-    EXPECT_EQ(dirty.bottom, kH);
+    EXPECT_EQ(s.TakeDirty().bounds(), (PixelRect{0, 0, kW, kH}));
 }
 
 TEST(Surface, BitBltCopiesTheTopLeftBlockOfTheSprite) {
@@ -436,7 +433,7 @@ TEST(Surface, DrawingIsClippedAtEveryEdge) {
         const std::vector<Colour> before = Snapshot(s);
         c.draw(s);
         for (const Expect& e : c.expect) EXPECT_EQ(s.PixelAt(e.x, e.y), e.colour) << e.x << ", " << e.y;
-        const PixelRect dirty = s.TakeDirty();
+        const DirtyRegion dirty = s.TakeDirty();
         if (c.expect.empty()) {
             EXPECT_EQ(Changed(s, before), 0);
             EXPECT_TRUE(dirty.empty()) << "nothing drawn, yet the screen is told to repaint";
@@ -444,7 +441,9 @@ TEST(Surface, DrawingIsClippedAtEveryEdge) {
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
                 if (s.PixelAt(x, y) == before[static_cast<std::size_t>(y * kW + x)]) continue;
-                ASSERT_TRUE(x >= dirty.left && x < dirty.right && y >= dirty.top && y < dirty.bottom)
+                ASSERT_TRUE(std::any_of(
+                    dirty.rects().begin(), dirty.rects().end(),
+                    [&](const PixelRect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }))
                     << "changed pixel " << x << ", " << y << " not reported to the screen";
             }
         }
@@ -503,6 +502,46 @@ TEST(Surface, EveryColourIsStoredExactly) {
              std::vector<std::pair<int, int>>{{30, 10}, {11, 21}, {100, 100}, {108, 100}, {200, 200}, {kW - 1, kH - 1}})
             EXPECT_EQ(s.Point(x, y), want) << x << ", " << y;
         for (int i = 0; i < kW * kH; ++i) ASSERT_EQ(s.Bits()[i] >> 24, 0xffu);
+    }
+}
+
+// Drawn in a colour the sky does not have, every painted pixel is a changed one, so the
+// count a drawing returns can be checked against the image.
+TEST(Surface, EachDrawingReturnsThePixelsItPaintedInsideTheImage) {
+    struct Case {
+        const char* name;
+        std::size_t (*draw)(Surface&);
+        std::size_t painted;
+    };
+    const std::vector<Case> cases = {
+        {"a box with both corners", [](Surface& s) { return s.Box(10, 10, 12, 11, kPureRed); }, 6},
+        {"a box given corners the other way", [](Surface& s) { return s.Box(12, 11, 10, 10, kPureRed); }, 6},
+        {"a box half off the image", [](Surface& s) { return s.Box(-5, -5, 1, 0, kPureRed); }, 2},
+        {"a box wholly off it", [](Surface& s) { return s.Box(-9, -9, -2, -2, kPureRed); }, 0},
+        {"a circle under a pixel: a dot of the 2 px pen",
+         [](Surface& s) {
+             s.DrawWidth = 2;
+             return s.Circle(50, 50, 0.5, kPureRed);
+         },
+         4},
+        {"a crater's circle: the lattice points of a disc of radius 10",
+         [](Surface& s) { return s.Circle(100, 100, 10, kPureRed); }, 317},
+        {"a one-pixel line of ten pixels",
+         [](Surface& s) {
+             s.ForeColor = kPureRed;
+             return s.Line(20, 30, 29, 30);
+         },
+         10},
+        {"a sprite clipped at the top-left corner", [](Surface& s) { return s.BitBlt(-1, -1, 4, 3, Sprite(4, 3)); }, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s = Sky();
+        s.FillColor = kPureBlue;
+        const std::vector<Colour> before = Snapshot(s);
+        const std::size_t painted = c.draw(s);
+        EXPECT_EQ(painted, c.painted);
+        EXPECT_EQ(painted, static_cast<std::size_t>(Changed(s, before)));
     }
 }
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QImage>
 #include <QSet>
@@ -14,6 +13,7 @@
 #include "child_process.h"
 #include "playfield_widget.h"
 #include "shell.h"
+#include "shown_field.h"
 
 namespace dunivo::test {
 namespace {
@@ -38,24 +38,6 @@ QStringList Layout(const ui::MainWindow& window) {
                      .arg(r.height());
     }
     return lines;
-}
-
-// What the window shows of the field, in device pixels, straight from its backing store.
-QImage ShownField(ui::MainWindow& window) {
-    QBackingStore* backing = window.backingStore();
-    auto* store = backing ? dynamic_cast<QImage*>(backing->paintDevice()) : nullptr;
-    if (!store) return {};
-    const qreal ratio = store->devicePixelRatio();
-    const QRect field(window.playfield()->mapTo(&window, QPoint(0, 0)), window.playfield()->size());
-    const QRect device(std::lround(field.x() * ratio), std::lround(field.y() * ratio),
-                       std::lround(field.width() * ratio), std::lround(field.height() * ratio));
-    return store->copy(device).convertToFormat(QImage::Format_RGB32);
-}
-
-QImage CoreField(const Surface& field) {
-    return QImage(reinterpret_cast<const uchar*>(field.Bits()), field.Width(), field.Height(), field.Width() * 4,
-                  QImage::Format_RGB32)
-        .copy();
 }
 
 // Each device pixel must hold the colour of a core pixel it lies over: a blend of two
@@ -118,9 +100,9 @@ void CheckFieldAtRatio(qreal ratio) {
     const QRect area(101, 51, 13, 9);
     field.TakeDirty();
     DrawCheckerboard(field, area);
-    const PixelRect dirty = field.TakeDirty();
+    const PixelRect dirty = field.TakeDirty().bounds();
     ASSERT_EQ(QRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top), area);
-    widget.repaint(QRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top));
+    widget.repaint(area);
     const QImage partly = ShownField(window);
     EXPECT_EQ(Mismatches(partly, CoreField(field), ratio), 0) << "after repainting the change";
     widget.repaint();

@@ -500,8 +500,12 @@ private:
         Surface& field = game_.pctField;
         if (field.Width() != Game::kFieldWidth || field.Height() != Game::kFieldHeight)
             Fail(&e, "the field changed its size");
-        const PixelRect r = field.TakeDirty();
-        if (r.empty()) return;
+        const DirtyRegion dirty = field.TakeDirty();
+        for (const PixelRect& r : dirty.rects()) CheckDirtyRect(e, r);
+    }
+
+    void CheckDirtyRect(const Event& e, const PixelRect& r) {
+        const Surface& field = game_.pctField;
         if (r.left < 0 || r.top < 0 || r.right > field.Width() || r.bottom > field.Height())
             Fail(&e, "drawn outside the field");
         const long area = static_cast<long>(r.right - r.left) * (r.bottom - r.top);

@@ -50,6 +50,14 @@ struct Timer {
     bool Enabled = false;
 };
 
+enum class MousePointer { Default, Arrow, Custom };
+
+// The playfield: its raster, and the pointer the screen shows over it.
+struct PictureBox : Surface {
+    using Surface::Surface;
+    MousePointer mousePointer = MousePointer::Default;
+};
+
 // A hidden picture inside the playfield: its place is kept in pixels and read through
 // the field's current scale mode, like the field's own drawing coordinates.
 class SpritePicture {

@@ -21,39 +21,19 @@ int PixelBound(double value, int limit) {
 
 }  // namespace
 
-void PixelRect::unite(const PixelRect& other) {
-    if (other.empty()) return;
-    if (empty()) {
-        *this = other;
-        return;
-    }
-    left = std::min(left, other.left);
-    top = std::min(top, other.top);
-    right = std::max(right, other.right);
-    bottom = std::max(bottom, other.bottom);
-}
-
 Surface::Surface(int width, int height)
     : width_(width),
       height_(height),
-      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xff000000u) {
-    markDirty(0, 0, width_, height_);
-}
+      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xff000000u),
+      changes_(width, height) {}
 
 void Surface::SetBackColor(Colour colour) {
     backColor_ = colour;
-    std::fill(pixels_.begin(), pixels_.end(), 0xff000000u | colour);
-    markDirty(0, 0, width_, height_);
+    changes_.TouchAll();
+    std::fill(pixels_.begin(), pixels_.end(), Opaque(colour));
 }
 
-void Surface::markDirty(int left, int top, int right, int bottom) {
-    PixelRect r{std::max(left, 0), std::max(top, 0), std::min(right, width_), std::min(bottom, height_)};
-    dirty_.unite(r);
-}
-
-PixelRect Surface::TakeDirty() { return std::exchange(dirty_, PixelRect{}); }
-
-void Surface::fillCapsule(double ax, double ay, double bx, double by, double radius, Colour colour) {
+std::size_t Surface::fillCapsule(double ax, double ay, double bx, double by, double radius, Colour colour) {
     const int top = std::max(0, PixelBound(std::floor(std::min(ay, by) - radius), height_));
     const int bottom = std::min(height_ - 1, PixelBound(std::ceil(std::max(ay, by) + radius), height_));
     const double dx = bx - ax;
@@ -64,7 +44,7 @@ void Surface::fillCapsule(double ax, double ay, double bx, double by, double rad
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     // Pixels within `radius` of the segment. A capsule is convex, so each row meets it in one
     // run: the hull of the runs of the two end discs and of the band between them.
-    int minX = width_, maxX = -1;
+    std::size_t painted = 0;
     for (int y = top; y <= bottom; ++y) {
         double lo = kInfinity, hi = -kInfinity;
         for (auto [cx, cy] : {std::pair{ax, ay}, std::pair{bx, by}}) {
@@ -98,43 +78,44 @@ void Surface::fillCapsule(double ax, double ay, double bx, double by, double rad
         const int first = std::max(0, PixelBound(std::ceil(lo - kSlack), width_));
         const int last = std::min(width_ - 1, PixelBound(std::floor(hi + kSlack), width_));
         if (first > last) continue;
-        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(index(first, y)), last - first + 1,
-                    0xff000000u | colour);
-        minX = std::min(minX, first);
-        maxX = std::max(maxX, last);
+        touch(y, first, last);
+        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(index(first, y)), last - first + 1, Opaque(colour));
+        painted += static_cast<std::size_t>(last - first + 1);
     }
-    if (minX <= maxX) markDirty(minX, top, maxX + 1, bottom + 1);
+    return painted;
 }
 
-void Surface::Line(double x1, double y1, double x2, double y2) {
+std::size_t Surface::Line(double x1, double y1, double x2, double y2) {
     const double scale = Scale();
     const int width = std::max(DrawWidth, 1);
     // An even pen has no middle pixel; centring it half a pixel up and left gives it its
     // full width instead of one row more.
     const double shift = width % 2 == 0 ? 0.5 : 0.0;
-    fillCapsule(x1 / scale - shift, y1 / scale - shift, x2 / scale - shift, y2 / scale - shift, width / 2.0, ForeColor);
+    return fillCapsule(x1 / scale - shift, y1 / scale - shift, x2 / scale - shift, y2 / scale - shift, width / 2.0,
+                       ForeColor);
 }
 
-void Surface::Box(double x1, double y1, double x2, double y2, Colour colour) {
+std::size_t Surface::Box(double x1, double y1, double x2, double y2, Colour colour) {
     const double scale = Scale();
-    fillPixels(CInt(x1 / scale), CInt(y1 / scale), CInt(x2 / scale), CInt(y2 / scale), colour);
+    return fillPixels(CInt(x1 / scale), CInt(y1 / scale), CInt(x2 / scale), CInt(y2 / scale), colour);
 }
 
-void Surface::fillPixels(int left, int top, int right, int bottom, Colour colour) {
+std::size_t Surface::fillPixels(int left, int top, int right, int bottom, Colour colour) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     left = std::max(left, 0);
     top = std::max(top, 0);
     right = std::min(right, width_ - 1);
     bottom = std::min(bottom, height_ - 1);
-    if (left > right || top > bottom) return;
-    for (int y = top; y <= bottom; ++y)
-        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(index(left, y)), right - left + 1,
-                    0xff000000u | colour);
-    markDirty(left, top, right + 1, bottom + 1);
+    if (left > right || top > bottom) return 0;
+    for (int y = top; y <= bottom; ++y) {
+        touch(y, left, right);
+        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(index(left, y)), right - left + 1, Opaque(colour));
+    }
+    return static_cast<std::size_t>(right - left + 1) * static_cast<std::size_t>(bottom - top + 1);
 }
 
-void Surface::Circle(double x, double y, double radius, Colour colour) {
+std::size_t Surface::Circle(double x, double y, double radius, Colour colour) {
     const double scale = Scale();
     const double cx = x / scale;
     const double cy = y / scale;
@@ -145,8 +126,7 @@ void Surface::Circle(double x, double y, double radius, Colour colour) {
         // centre lies in (an even pen half a pixel up and left, as in Line).
         const int left = CInt(cx) - pen / 2;
         const int top = CInt(cy) - pen / 2;
-        fillPixels(left, top, left + pen - 1, top + pen - 1, colour);
-        return;
+        return fillPixels(left, top, left + pen - 1, top + pen - 1, colour);
     }
     // The pen runs just inside the circle's edge; what lies inside the pen gets the fill.
     const double inner = std::max(r - pen, 0.0);
@@ -154,14 +134,17 @@ void Surface::Circle(double x, double y, double radius, Colour colour) {
     const int right = std::min(width_ - 1, PixelBound(std::ceil(cx + r), width_));
     const int top = std::max(0, PixelBound(std::floor(cy - r), height_));
     const int bottom = std::min(height_ - 1, PixelBound(std::ceil(cy + r), height_));
+    std::size_t painted = 0;
     for (int py = top; py <= bottom; ++py) {
+        touch(py, left, right);
         for (int px = left; px <= right; ++px) {
             const double d2 = (px - cx) * (px - cx) + (py - cy) * (py - cy);
             if (d2 > r * r) continue;
             put(px, py, d2 < inner * inner ? FillColor : colour);
+            ++painted;
         }
     }
-    markDirty(left, top, right + 1, bottom + 1);
+    return painted;
 }
 
 std::int32_t Surface::Point(double x, double y) const {
@@ -188,20 +171,20 @@ struct Borders {
 
 }  // namespace
 
-std::size_t Surface::FloodFill(int x, int y, std::initializer_list<Colour> borders) {
-    const std::size_t count = borders.size();
-    auto stored = [&](std::size_t i) { return 0xff000000u | borders.begin()[std::min(i, count - 1)]; };
-    if (count == 1) return floodFill(x, y, Borders<1>{{stored(0)}});
-    if (count == 2) return floodFill(x, y, Borders<2>{{stored(0), stored(1)}});
-    if (count == 3) return floodFill(x, y, Borders<3>{{stored(0), stored(1), stored(2)}});
-    if (count >= 4) return floodFill(x, y, Borders<4>{{stored(0), stored(1), stored(2), stored(3)}});
-    return 0;
+std::size_t Surface::floodFillWithin(int x, int y, const Colour* borders, std::size_t count) {
+    auto stored = [&](std::size_t i) { return Opaque(borders[i]); };
+    switch (count) {
+    case 1: return floodFill(x, y, Borders<1>{{stored(0)}});
+    case 2: return floodFill(x, y, Borders<2>{{stored(0), stored(1)}});
+    case 3: return floodFill(x, y, Borders<3>{{stored(0), stored(1), stored(2)}});
+    default: return floodFill(x, y, Borders<kMostBorders>{{stored(0), stored(1), stored(2), stored(3)}});
+    }
 }
 
 template <typename BorderSet>
 std::size_t Surface::floodFill(int x, int y, const BorderSet& borders) {
     if (!inside(x, y) || borders.has(pixels_[index(x, y)])) return 0;
-    const std::uint32_t fill = 0xff000000u | FillColor;
+    const std::uint32_t fill = Opaque(FillColor);
     if (borders.has(fill)) {
         // What is painted becomes a border itself, so no pixel is visited twice.
         return spanFill(
@@ -229,7 +212,6 @@ std::size_t Surface::spanFill(int x, int y, Open open, Paint paint) {
     push(y, x, x, 1);
     push(y + 1, x, x, -1);
     std::size_t painted = 0;
-    int minX = x, maxX = x, minY = y, maxY = y;
     while (!stack.empty()) {
         const FillSegment seg = stack.back();
         stack.pop_back();
@@ -250,34 +232,31 @@ std::size_t Surface::spanFill(int x, int y, Open open, Paint paint) {
                 while (first > 0 && isOpen(first - 1)) --first;
             int last = px;
             while (last + 1 < width_ && isOpen(last + 1)) ++last;
+            touch(row, first, last);
             for (int i = first; i <= last; ++i) paint(base + static_cast<std::size_t>(i));
             push(row, first, last, seg.dy);
             if (first < seg.left) push(row, first, seg.left - 1, -seg.dy);
             if (last > seg.right) push(row, seg.right + 1, last, -seg.dy);
             painted += static_cast<std::size_t>(last - first + 1);
-            minX = std::min(minX, first);
-            maxX = std::max(maxX, last);
-            minY = std::min(minY, row);
-            maxY = std::max(maxY, row);
             px = last + 2;
         }
     }
-    if (painted > 0) markDirty(minX, minY, maxX + 1, maxY + 1);
     return painted;
 }
 
-void Surface::BitBlt(int x, int y, int w, int h, const PixelMap& sprite) {
+std::size_t Surface::BitBlt(int x, int y, int w, int h, const PixelMap& sprite) {
     const int left = std::max(x, 0);
     const int top = std::max(y, 0);
     const int right = std::min({x + std::min(w, sprite.width), width_});
     const int bottom = std::min({y + std::min(h, sprite.height), height_});
-    if (left >= right || top >= bottom) return;
+    if (left >= right || top >= bottom) return 0;
     for (int py = top; py < bottom; ++py) {
         const std::uint32_t* from = &sprite.argb[static_cast<std::size_t>((py - y) * sprite.width + (left - x))];
+        touch(py, left, right - 1);
         std::uint32_t* to = &pixels_[index(left, py)];
-        for (int px = left; px < right; ++px) *to++ = 0xff000000u | (*from++ & 0x00ffffffu);
+        for (int px = left; px < right; ++px) *to++ = Opaque(*from++ & 0x00ffffffu);
     }
-    markDirty(left, top, right, bottom);
+    return static_cast<std::size_t>(right - left) * static_cast<std::size_t>(bottom - top);
 }
 
 }  // namespace dunivo

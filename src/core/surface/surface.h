@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
+#include "surface/change_journal.h"
 #include "surface/pixel_map.h"
 #include "types/colour.h"
 
@@ -14,19 +14,6 @@ namespace dunivo {
 enum class ScaleMode { Twips, Pixels };
 
 constexpr double kTwipsPerPixel = 15.0;
-
-enum class MousePointer { Default, Arrow, Custom };
-
-// A pixel rectangle, half-open: [left, right) x [top, bottom).
-struct PixelRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    bool empty() const { return right <= left || bottom <= top; }
-    void unite(const PixelRect& other);
-};
 
 // The playfield raster: a persistent 24-bit image with exact colours and the drawing
 // operations the game uses. Coordinates of Line, Circle and Point pass through the scale
@@ -43,7 +30,6 @@ public:
     int DrawWidth = 1;
     Colour ForeColor = 0;
     Colour FillColor = 0;
-    MousePointer mousePointer = MousePointer::Default;
 
     Colour BackColor() const { return backColor_; }
     // Setting the back colour clears the whole image to it.
@@ -52,40 +38,52 @@ public:
     // Field units per pixel in the current scale mode.
     double Scale() const { return scaleMode == ScaleMode::Twips ? kTwipsPerPixel : 1.0; }
 
+    // Each drawing operation returns the number of pixels it painted, inside the image.
+
     // A stroke DrawWidth wide in ForeColor, each end capped by a disc of that diameter.
-    void Line(double x1, double y1, double x2, double y2);
+    std::size_t Line(double x1, double y1, double x2, double y2);
     // The filled box between two corners, both corner pixels included.
-    void Box(double x1, double y1, double x2, double y2, Colour colour);
+    std::size_t Box(double x1, double y1, double x2, double y2, Colour colour);
     // Outline in `colour` (pen DrawWidth), inside filled with FillColor. A circle too small
     // to cover a pixel is a dot the size of the pen at the pixel its centre lies in.
-    void Circle(double x, double y, double radius, Colour colour);
+    std::size_t Circle(double x, double y, double radius, Colour colour);
     // The colour at a point, or -1 outside the image.
     std::int32_t Point(double x, double y) const;
 
     // Paints FillColor over every pixel reachable from (x, y) through 4-neighbours whose
     // colour is none of `borders`. Nothing happens when (x, y) itself is a border colour
-    // or outside the image. Returns the number of pixels painted.
-    std::size_t FloodFill(int x, int y, std::initializer_list<Colour> borders);
+    // or outside the image. The fill's inner loop
+    // compares each pixel with every border colour, so it takes at most kMostBorders.
+    template <std::size_t N>
+    std::size_t FloodFill(int x, int y, const Colour (&borders)[N]) {
+        static_assert(N >= 1 && N <= kMostBorders, "a fill takes one to four border colours");
+        return floodFillWithin(x, y, borders, N);
+    }
+    static constexpr std::size_t kMostBorders = 4;
     // Copies the sprite's top-left w x h pixels to (x, y).
-    void BitBlt(int x, int y, int w, int h, const PixelMap& sprite);
+    std::size_t BitBlt(int x, int y, int w, int h, const PixelMap& sprite);
 
     // Pixel access for the screen and for tests.
     Colour PixelAt(int x, int y) const { return pixels_[index(x, y)] & 0x00ffffffu; }
     const std::uint32_t* Bits() const { return pixels_.data(); }
 
-    // What changed since the screen last took it.
-    PixelRect TakeDirty();
+    // Whether anything was drawn since the screen last took the changes.
+    bool Touched() const { return changes_.Touched(); }
+    // The pixels that differ from what the screen last took.
+    DirtyRegion TakeDirty() { return changes_.Take(pixels_.data()); }
 
 private:
     std::size_t index(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
     }
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-    void put(int x, int y, Colour colour) { pixels_[index(x, y)] = 0xff000000u | colour; }
-    void markDirty(int left, int top, int right, int bottom);
+    void put(int x, int y, Colour colour) { pixels_[index(x, y)] = Opaque(colour); }
+    // Before writing pixels [left, right] of row y, both included.
+    void touch(int y, int left, int right) { changes_.Touch(pixels_.data(), y, left, right + 1); }
     // The box of whole pixels between two corners, both included, clipped.
-    void fillPixels(int left, int top, int right, int bottom, Colour colour);
-    void fillCapsule(double ax, double ay, double bx, double by, double radius, Colour colour);
+    std::size_t fillPixels(int left, int top, int right, int bottom, Colour colour);
+    std::size_t fillCapsule(double ax, double ay, double bx, double by, double radius, Colour colour);
+    std::size_t floodFillWithin(int x, int y, const Colour* borders, std::size_t count);
     template <typename BorderSet>
     std::size_t floodFill(int x, int y, const BorderSet& borders);
     template <typename Open, typename Paint>
@@ -102,7 +100,7 @@ private:
     int height_;
     Colour backColor_ = 0;
     std::vector<std::uint32_t> pixels_;
-    PixelRect dirty_;
+    ChangeJournal changes_;
     std::vector<FillSegment> fillStack_;  // scratch of FloodFill, kept to spare an allocation a tick
 };
 

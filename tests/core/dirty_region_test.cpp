@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+#include "state/variables.h"
+#include "surface/surface.h"
+
+namespace dunivo {
+
+void PrintTo(const PixelRect& r, std::ostream* os) {
+    *os << "[" << r.left << ", " << r.right << ") x [" << r.top << ", " << r.bottom << ")";
+}
+
+namespace {
+
+constexpr int kW = 634;
+constexpr int kH = 389;
+
+Surface Sky() {
+    Surface s(kW, kH);
+    s.SetBackColor(kSkyCyan);
+    s.TakeDirty();
+    return s;
+}
+
+void Dot(Surface& s, int x, int y, Colour colour) { s.Box(x, y, x, y, colour); }
+
+TEST(DirtyRegion, MergesRectanglesThatComeCloseAndKeepsDistantOnesApart) {
+    struct Case {
+        const char* name;
+        std::vector<PixelRect> added;
+        std::vector<PixelRect> expected;
+    };
+    const int gap = DirtyRegion::kMergeGap;
+    const std::vector<Case> cases = {
+        {"an empty rectangle adds nothing", {{5, 5, 5, 9}}, {}},
+        {"overlapping", {{0, 0, 10, 10}, {5, 5, 20, 20}}, {{0, 0, 20, 20}}},
+        {"exactly the gap apart", {{0, 0, 10, 10}, {10 + gap, 0, 20 + gap, 10}}, {{0, 0, 20 + gap, 10}}},
+        {"one pixel beyond the gap", {{0, 0, 10, 10}, {11 + gap, 0, 20 + gap, 10}},
+         {{0, 0, 10, 10}, {11 + gap, 0, 20 + gap, 10}}},
+        {"below, within the gap", {{0, 0, 10, 10}, {0, 10 + gap, 10, 12 + gap}}, {{0, 0, 10, 12 + gap}}},
+        {"a union that reaches a third", {{0, 0, 4, 4}, {40, 0, 44, 4}, {4, 0, 38, 4}}, {{0, 0, 44, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DirtyRegion region;
+        for (const PixelRect& r : c.added) region.Add(r);
+        EXPECT_EQ(region.rects(), c.expected);
+    }
+}
+
+TEST(DirtyRegion, PastItsCapMergesThePairThatAddsTheLeastArea) {
+    DirtyRegion region;
+    for (int i = 0; i < static_cast<int>(DirtyRegion::kMaxRects); ++i) region.Add({i * 50, 0, i * 50 + 2, 2});
+    // Nearest to the first rectangle, far from every other.
+    region.Add({0, 20, 2, 22});
+    EXPECT_EQ(region.rects().size(), DirtyRegion::kMaxRects);
+    EXPECT_EQ(region.rects().back(), (PixelRect{0, 0, 2, 22}));
+    EXPECT_EQ(region.area(), (DirtyRegion::kMaxRects - 1) * 4 + 44);
+}
+
+// A change to the screen is what differs from the last take, however it was drawn.
+TEST(SurfaceChanges, OnlyPixelsThatDifferFromTheLastTakeCount) {
+    struct Case {
+        const char* name;
+        void (*draw)(Surface&);
+        std::vector<PixelRect> expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing drawn", [](Surface&) {}, {}},
+        {"a pixel painted its own colour", [](Surface& s) { Dot(s, 10, 10, kSkyCyan); }, {}},
+        {"a pixel changed and changed back",
+         [](Surface& s) {
+             Dot(s, 10, 10, kPureRed);
+             Dot(s, 10, 10, kSkyCyan);
+         },
+         {}},
+        {"one pixel", [](Surface& s) { Dot(s, 10, 11, kPureRed); }, {{10, 11, 11, 12}}},
+        {"a box painted over a box of the same colour but one pixel",
+         [](Surface& s) {
+             s.Box(20, 20, 40, 30, kPureRed);
+             s.TakeDirty();
+             Dot(s, 33, 25, kPureBlue);
+             s.Box(20, 20, 40, 30, kPureRed);
+             Dot(s, 21, 22, kPureBlue);
+         },
+         {{21, 22, 22, 23}}},
+        {"two distant dots", [](Surface& s) {
+             Dot(s, 10, 10, kPureRed);
+             Dot(s, 300, 200, kPureRed);
+         },
+         {{10, 10, 11, 11}, {300, 200, 301, 201}}},
+        {"a dot on the right edge, in a stretch cut short by it", [](Surface& s) { Dot(s, kW - 1, kH - 1, kPureRed); },
+         {{kW - 1, kH - 1, kW, kH}}},
+        {"a filled area", [](Surface& s) {
+             s.Box(100, 100, 120, 110, kGroundGreen);
+             s.TakeDirty();
+             s.FillColor = kPureRed;
+             s.FloodFill(105, 105, {kSkyCyan});
+         },
+         {{100, 100, 121, 111}}},
+        {"a sprite drawn twice at one place", [](Surface& s) {
+             PixelMap sprite{2, 2, {Opaque(kPureRed), Opaque(kPureBlue), Opaque(kPureBlue), Opaque(kPureRed)}};
+             s.BitBlt(50, 60, 2, 2, sprite);
+             s.TakeDirty();
+             s.BitBlt(50, 60, 2, 2, sprite);
+         },
+         {}},
+        {"a thick line erased by the sky", [](Surface& s) {
+             s.DrawWidth = 3;
+             s.ForeColor = kPureRed;
+             s.Line(200, 200, 230, 210);
+             s.ForeColor = kSkyCyan;
+             s.Line(200, 200, 230, 210);
+         },
+         {}},
+        {"a circle", [](Surface& s) { s.Circle(300, 100, 3, kPureRed); }, {{297, 97, 304, 104}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s = Sky();
+        EXPECT_FALSE(s.Touched());
+        c.draw(s);
+        EXPECT_EQ(s.TakeDirty().rects(), c.expected);
+        EXPECT_TRUE(s.TakeDirty().empty()) << "a take starts afresh";
+    }
+}
+
+TEST(SurfaceChanges, AWholeNewImageOrTooManyStretchesCountAsTheWholeImage) {
+    Surface fresh(kW, kH);
+    EXPECT_TRUE(fresh.Touched()) << "a new image has never been shown";
+    EXPECT_EQ(fresh.TakeDirty().rects(), (std::vector<PixelRect>{{0, 0, kW, kH}}));
+
+    Surface s = Sky();
+    s.SetBackColor(kSkyCyan);
+    EXPECT_EQ(s.TakeDirty().rects(), (std::vector<PixelRect>{{0, 0, kW, kH}}));
+
+    // One dot in every stretch of the top rows, more stretches than the journal keeps.
+    const int stretches = static_cast<int>(ChangeJournal::kMaxSaved) + 1;
+    for (int n = 0; n < stretches; ++n) {
+        const int perRow = (kW + ChangeJournal::kStretch - 1) / ChangeJournal::kStretch;
+        Dot(s, n % perRow * ChangeJournal::kStretch, n / perRow, kPureRed);
+    }
+    EXPECT_EQ(s.TakeDirty().rects(), (std::vector<PixelRect>{{0, 0, kW, kH}}));
+    Dot(s, 5, 300, kPureBlue);
+    EXPECT_EQ(s.TakeDirty().rects(), (std::vector<PixelRect>{{5, 300, 6, 301}})) << "and then starts afresh";
+}
+
+}  // namespace
+}  // namespace dunivo
