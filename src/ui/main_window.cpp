@@ -9,7 +9,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
-#include <cmath>
 #include <optional>
 
 #include "fonts.h"
@@ -204,27 +203,13 @@ void MainWindow::showState() {
 }
 
 void MainWindow::flightTick() {
-    // The event loop fires a 1 ms timer late now and then; the ticks it missed are caught
-    // up here, a few at a time, so that a shell keeps the pace its speed setting promises.
-    constexpr int kMostTicksAtOnce = 4;
-    if (!flightSchedule_) {
-        flightSchedule_ = clock_.Monotonic();
-        ticksOnSchedule_ = 0;
-    }
-    // In whole microseconds, so that the clock's rounding cannot lose a tick that is due.
-    const qint64 elapsedUs = std::llround((clock_.Monotonic() - *flightSchedule_) * 1e6);
-    const qint64 due = elapsedUs / (1000 * std::max(game_.tmTimer.Interval, 1)) + 1;
-    int ticks = 0;
-    do {
+    if (!flightSchedule_) flightSchedule_.emplace(game_.tmTimer.Interval);
+    flightSchedule_->RunDueTicks(clock_.Monotonic(), [this] {
         game_.Enter([this] { game_.tmTimer_Timer(); });
-        ++ticksOnSchedule_;
-        ++ticks;
-    } while (ticksOnSchedule_ < due && ticks < kMostTicksAtOnce && game_.tmTimer.Enabled && !game_.Ended());
-    if (ticksOnSchedule_ < due) {
-        // Too far behind: the schedule starts again with the tick just run as its first.
-        flightSchedule_ = clock_.Monotonic();
-        ticksOnSchedule_ = 1;
-    }
+        // The flight goes on while its timer runs, unless the tick that ended it fired the
+        // next shell (the computer's, or a new game's), which has not ticked yet.
+        return game_.tmTimer.Enabled && game_.JustFired == kFalse;
+    });
     if (!game_.Ended()) showState();
 }
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <optional>
 
+#include "ballistics/flight_schedule.h"
 #include "game.h"
 
 class QAction;
@@ -61,8 +62,7 @@ private:
     QLabel* status_ = nullptr;
     QAction* end_ = nullptr;
     QTimer flightTimer_;
-    std::optional<double> flightSchedule_;  // when the flight timer last started at its interval
-    qint64 ticksOnSchedule_ = 0;
+    std::optional<FlightSchedule> flightSchedule_;  // from the flight timer's first timeout at its interval
     std::vector<ShownLabel> labels_;
     std::string shownCaption_;
     std::string shownEndCaption_;
