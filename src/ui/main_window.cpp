@@ -191,20 +191,19 @@ void MainWindow::showState() {
     const Timer& timer = game_.tmTimer;
     if (flightTimer_.interval() != timer.Interval) {
         flightTimer_.setInterval(timer.Interval);
-        flightSchedule_.reset();
+        flightSchedule_ = FlightSchedule(timer.Interval);
     }
     if (timer.Enabled != flightTimer_.isActive()) {
         if (timer.Enabled)
             flightTimer_.start();
         else
             flightTimer_.stop();
-        flightSchedule_.reset();
+        flightSchedule_ = FlightSchedule(timer.Interval);
     }
 }
 
 void MainWindow::flightTick() {
-    if (!flightSchedule_) flightSchedule_.emplace(game_.tmTimer.Interval);
-    flightSchedule_->RunDueTicks(clock_.Monotonic(), [this] {
+    flightSchedule_.RunDueTicks(clock_.Monotonic(), [this] {
         game_.Enter([this] { game_.tmTimer_Timer(); });
         // The flight goes on while its timer runs, unless the tick that ended it fired the
         // next shell (the computer's, or a new game's), which has not ticked yet.

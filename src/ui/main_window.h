@@ -3,7 +3,6 @@
 
 #include <QMainWindow>
 #include <QTimer>
-#include <optional>
 
 #include "ballistics/flight_schedule.h"
 #include "game.h"
@@ -62,7 +61,9 @@ private:
     QLabel* status_ = nullptr;
     QAction* end_ = nullptr;
     QTimer flightTimer_;
-    std::optional<FlightSchedule> flightSchedule_;  // from the flight timer's first timeout at its interval
+    // New whenever the timer starts, stops or changes its interval; replaced, never destroyed,
+    // since that may happen in a wait inside one of the ticks it runs.
+    FlightSchedule flightSchedule_{0};
     std::vector<ShownLabel> labels_;
     std::string shownCaption_;
     std::string shownEndCaption_;

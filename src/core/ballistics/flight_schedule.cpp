@@ -23,10 +23,9 @@ void FlightSchedule::RunDueTicks(double now, const std::function<bool()>& tick) 
     const long long due = std::llround((now - *start_) * 1e6) / intervalUs_ + 1;
     int ticks = 0;
     do {
-        const bool flightGoesOn = tick();
         ++ran_;
         ++ticks;
-        if (!flightGoesOn) {
+        if (!tick()) {
             // A shell fired inside that tick is a new flight: none of this one's backlog is its.
             start_.reset();
             return;

@@ -17,7 +17,9 @@ public:
     // A timeout of the flight timer at `now` (seconds on the monotonic clock). Runs `tick`
     // once, then again while ticks are due, four at most; a backlog beyond that is dropped.
     // `tick` runs one tick of the flight and says whether the flight goes on: once it says
-    // no, this timeout runs no more, and the next one starts counting anew.
+    // no, this timeout runs no more, and the next one starts counting anew. A tick that ends
+    // the flight may replace the schedule with a new one (the shell shows the game's state
+    // in a wait), which the run then leaves as new.
     void RunDueTicks(double now, const std::function<bool()>& tick);
 
 private:
