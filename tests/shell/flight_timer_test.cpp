@@ -124,6 +124,7 @@ struct RedFires {
 };
 
 TEST(NextShell, ALateTimeoutThatEndsTheFlightRunsNoTickOfTheNextShell) {
+    // A twin of the game learns how many ticks red's flight takes.
     int redTicks = 0;
     for (RedFires twin; twin.h.game.IsRedTurn == kTrue && redTicks < 1000; ++redTicks) twin.timeoutAfter(10);
 
