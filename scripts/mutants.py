@@ -137,7 +137,7 @@ class Worker:
             return False, f"no end within {timeout} s"
         if run.returncode == 0:
             return True, ""
-        failed = re.search(r"^\[  FAILED  \] (\S+)", run.stdout, re.M)
+        failed = re.search(r"^\[  FAILED  \] ([^\s,]+)", run.stdout, re.M)
         return False, failed.group(1) if failed else f"exit status {run.returncode}"
 
     def try_mutant(self, mutant, timeout):

@@ -2,15 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the whole test suite with the address and undefined-behaviour sanitizers into
 # build-asan/ (or $DUNIVO_ASAN_BUILD_DIR) and runs it headless. The first error stops the
-# test that made it, with a stack trace; a leak fails the process it happened in.
+# test that made it, with a stack trace; a leak fails the process it happened in. The
+# system's c++ builds it (GCC 12 on Debian 12); arguments go to cmake.
+#   sanitize.sh [cmake options...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DUNIVO_ASAN_BUILD_DIR:-$root/build-asan}
 "$root/scripts/setup.sh"
-# GCC's -Wmaybe-uninitialized sees phantoms in the instrumented code (a lambda's captured
-# member-function pointer in main_window.cpp): the normal build keeps that warning.
-cmake -S "$root" -B "$build" -DDUNIVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized >/dev/null
+cmake -S "$root" -B "$build" "$@" -DDUNIVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen

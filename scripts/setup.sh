@@ -8,14 +8,22 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6svg6 libpulse-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the accessibility tests listen to Qt's accessibility events through its platform interface
+  qt6-base-private-dev
   fonts-dejavu-core fonts-liberation2
+  # Qt's own texts (a scroll bar's context menu) in Czech
+  qt6-translations-l10n
   xvfb xdotool imagemagick x11-utils
+  # the test that reads the window through the accessibility bus, as a screen reader does
+  at-spi2-core python3-pyatspi
   # the Debian package and its checks: dpkg-shlibdeps, file for CPack, the desktop's validators
   dpkg-dev file desktop-file-utils appstream
   # scripts/sound_latency.sh: a private audio server on a null sink, and its tools
   pulseaudio pulseaudio-utils
   # scripts/mutants.py: the tool itself, and a compiler cache its scratch copies share
   python3 ccache
+  # the release: the manual page from --help, the package's checker, the second compiler
+  help2man lintian clang
 )
 
 missing=()

@@ -7,10 +7,12 @@
 
 #include "assets/sprites.h"
 #include "controls/controls.h"
-#include "services.h"
+#include "services/services.h"
 #include "state/variables.h"
 #include "surface/surface.h"
-#include "virtual_keys.h"
+#include "types/colour.h"
+#include "types/rounding.h"
+#include "types/virtual_keys.h"
 
 namespace dunivo {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "services.h"
+#include "services/services.h"
 
 namespace dunivo::ui {
 

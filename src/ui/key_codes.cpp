@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "virtual_keys.h"
+#include "types/virtual_keys.h"
 
 namespace dunivo::ui {
 

@@ -6,7 +6,7 @@
 
 namespace dunivo::ui {
 
-// The game's code for a Qt key (see virtual_keys.h); a key the game does not read comes as
+// The game's code for a Qt key (see types/virtual_keys.h); a key the game does not read comes as
 // vk::None, which still counts as a key being held.
 std::int16_t VirtualKeyCode(const QKeyEvent* event);
 

@@ -9,12 +9,14 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <functional>
 #include <optional>
 
+#include "accessibility.h"
 #include "fonts.h"
-#include "images.h"
 #include "key_codes.h"
 #include "playfield_widget.h"
+#include "qt_images.h"
 
 namespace dunivo::ui {
 
@@ -24,6 +26,7 @@ struct MainWindow::ShownLabel {
     QLabel* widget;
     Qt::Alignment alignment;
     int anchorX;                      // the kept edge or centre, in the strip's coordinates
+    QString meaning;                  // of a value no caption labels, for a screen reader
     std::optional<std::string> text;  // as last shown
     std::optional<Colour> colour;
 };
@@ -33,6 +36,8 @@ namespace {
 constexpr int kStripTop = 391;
 constexpr int kStripHeight = 37;
 constexpr int kStripBorder = 2;
+constexpr const char* kRedScore = "Skóre červeného";
+constexpr const char* kBlueScore = "Skóre modrého";
 
 QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
@@ -75,6 +80,8 @@ MainWindow::MainWindow(Game& game, Clock& clock)
     field_->setAccessibleName("Bojiště");
 
     strip_ = new QFrame(client);
+    // The game's status bar to a screen reader, which then reads it out on request.
+    SetAccessibleRole(strip_, QAccessible::StatusBar);
     strip_->setGeometry(0, kStripTop, Game::kFieldWidth, kStripHeight);
     strip_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     strip_->setLineWidth(kStripBorder);
@@ -89,15 +96,24 @@ MainWindow::MainWindow(Game& game, Clock& clock)
     const QFont scoreFont = SansFont(12, true);
     const QFont statusFont = SansFont(8.25, true);
     labels_.reserve(8);
-    addLabel(game_.lblAngle, 98, 18, Qt::AlignLeft, nullptr);
-    addLabel(game_.lblAng, 125, 18, Qt::AlignLeft, nullptr)->setAccessibleName("Úhel");
-    addLabel(game_.lblPower, 322, 18, Qt::AlignLeft, nullptr);
-    addLabel(game_.lblPow, 346, 18, Qt::AlignLeft, nullptr)->setAccessibleName("Síla");
-    addLabel(game_.lblRedScore, 509 + 11, 0, Qt::AlignRight, &scoreFont)->setAccessibleName("Skóre červeného");
-    addLabel(game_.Label1, 527, 4, Qt::AlignLeft, nullptr);
-    addLabel(game_.lblBlueScore, 556, 0, Qt::AlignLeft, &scoreFont)->setAccessibleName("Skóre modrého");
+    // A screen reader says a value after the caption that labels it ("Úhel: 60"); the
+    // scores have no caption, so their names say what they count ("Skóre modrého 1").
+    QLabel* angleCaption = addLabel(game_.lblAngle, 98, 18, Qt::AlignLeft, nullptr);
+    angleCaption->setBuddy(addLabel(game_.lblAng, 125, 18, Qt::AlignLeft, nullptr));
+    QLabel* powerCaption = addLabel(game_.lblPower, 322, 18, Qt::AlignLeft, nullptr);
+    powerCaption->setBuddy(addLabel(game_.lblPow, 346, 18, Qt::AlignLeft, nullptr));
+    addLabel(game_.lblRedScore, 509 + 11, 0, Qt::AlignRight, &scoreFont, kRedScore);
+    QLabel* statusCaption = addLabel(game_.Label1, 527, 4, Qt::AlignLeft, nullptr);
+    addLabel(game_.lblBlueScore, 556, 0, Qt::AlignLeft, &scoreFont, kBlueScore);
     status_ = addLabel(game_.lblStat, 508 + 59 / 2, 18, Qt::AlignHCenter, &statusFont);
-    status_->setAccessibleName("Stav");
+    statusCaption->setBuddy(status_);
+    // Whose turn it is, or what a shot did, first: it is what a player waits to hear.
+    announcer_ = new Announcer({{"", &game_.lblStat.Caption},
+                                {kRedScore, &game_.lblRedScore.Caption},
+                                {kBlueScore, &game_.lblBlueScore.Caption},
+                                {"Úhel", &game_.lblAng.Caption},
+                                {"Síla", &game_.lblPow.Caption}},
+                               strip_);
 
     flightTimer_.setTimerType(Qt::PreciseTimer);
     connect(&flightTimer_, &QTimer::timeout, this, &MainWindow::flightTick);
@@ -114,7 +130,9 @@ void MainWindow::buildMenu() {
         if (!key.isEmpty()) action->setShortcut(key);
         // A held function key runs its command once, not on every repeat.
         action->setAutoRepeat(false);
-        connect(action, &QAction::triggered, this, [this, handler] { enter([this, handler] { (game_.*handler)(); }); });
+        // One lambda with none nested in it: GCC 12 at -O3 with -fsanitize=undefined gave a
+        // nested one a wrong `this`, and F2 crashed.
+        connect(action, &QAction::triggered, this, [this, handler] { enter(std::bind_front(handler, &game_)); });
         return action;
     };
     QMenu* game = menuBar()->addMenu("&Hra");
@@ -133,12 +151,13 @@ void MainWindow::buildMenu() {
     add(help, "O &hře...", {}, &Game::mnuAbout_Click);
 }
 
-QLabel* MainWindow::addLabel(const Label& label, int x, int y, Qt::Alignment alignment, const QFont* font) {
+QLabel* MainWindow::addLabel(const Label& label, int x, int y, Qt::Alignment alignment, const QFont* font,
+                             const QString& meaning) {
     auto* widget = new QLabel(strip_);
     if (font != nullptr) widget->setFont(*font);
     widget->setAlignment(alignment | Qt::AlignTop);
     widget->move(x + kStripBorder, y + kStripBorder);
-    labels_.push_back({&label, widget, alignment, x + kStripBorder, std::nullopt, std::nullopt});
+    labels_.push_back({&label, widget, alignment, x + kStripBorder, meaning, std::nullopt, std::nullopt});
     showLabel(labels_.back());
     return widget;
 }
@@ -153,11 +172,18 @@ void MainWindow::showLabel(ShownLabel& shown) {
     if (shown.label->Caption == shown.text) return;
     shown.text = shown.label->Caption;
     shown.widget->setText(QString::fromStdString(*shown.text));
+    if (!shown.meaning.isEmpty()) shown.widget->setAccessibleName(shown.meaning + ' ' + shown.widget->text());
     shown.widget->adjustSize();
     int left = shown.anchorX;
     if (shown.alignment & Qt::AlignRight) left = shown.anchorX - shown.widget->width();
     if (shown.alignment & Qt::AlignHCenter) left = shown.anchorX - shown.widget->width() / 2;
     shown.widget->move(left, shown.widget->y());
+}
+
+QLabel* MainWindow::labelOf(const Label& label) const {
+    for (const ShownLabel& shown : labels_)
+        if (shown.label == &label) return shown.widget;
+    return nullptr;
 }
 
 void MainWindow::start() {
@@ -186,6 +212,7 @@ void MainWindow::showState() {
         }
     }
     for (ShownLabel& shown : labels_) showLabel(shown);
+    announcer_->announceChanges();
     field_->showChanges();
 
     const Timer& timer = game_.tmTimer;

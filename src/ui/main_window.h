@@ -14,6 +14,7 @@ class QScrollBar;
 
 namespace dunivo::ui {
 
+class Announcer;
 class PlayfieldWidget;
 
 // The main window: shows the core's state and forwards the player's actions to it.
@@ -39,6 +40,7 @@ public:
     QScrollBar* angleBar() const { return angle_; }
     QScrollBar* powerBar() const { return power_; }
     QLabel* statusLabel() const { return status_; }
+    QLabel* labelOf(const Label& label) const;
     QTimer& flightTimer() { return flightTimer_; }
 
 protected:
@@ -49,7 +51,8 @@ private:
     struct ShownLabel;
     void buildMenu();
     void flightTick();
-    QLabel* addLabel(const Label& label, int x, int y, Qt::Alignment alignment, const QFont* font);
+    QLabel* addLabel(const Label& label, int x, int y, Qt::Alignment alignment, const QFont* font,
+                     const QString& meaning = {});
     void showLabel(ShownLabel& shown);
 
     Game& game_;
@@ -59,6 +62,7 @@ private:
     QScrollBar* angle_ = nullptr;
     QScrollBar* power_ = nullptr;
     QLabel* status_ = nullptr;
+    Announcer* announcer_ = nullptr;
     QAction* end_ = nullptr;
     QTimer flightTimer_;
     // New whenever the timer starts, stops or changes its interval; replaced, never destroyed,

@@ -4,8 +4,6 @@
 #include <QMessageBox>
 #include <QStringList>
 
-#include "setup_dialog_window.h"
-
 namespace dunivo::ui {
 
 QString TabbedText(const std::string& text) {
@@ -33,11 +31,6 @@ void QtMessageBoxes::Show(const std::string& text, MessageStyle style, const std
     // A screen reader gets the plain lines, not the table markup.
     box.setAccessibleDescription(QString::fromStdString(text));
     box.exec();
-}
-
-void QtDialogs::ShowSetup(SetupDialog& dialog) {
-    SetupDialogWindow window(dialog, owner_());
-    window.exec();
 }
 
 }  // namespace dunivo::ui

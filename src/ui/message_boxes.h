@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-#include "services.h"
+#include "services/services.h"
 
 class QWidget;
 
@@ -14,15 +14,6 @@ class QtMessageBoxes : public MessageBoxes {
 public:
     explicit QtMessageBoxes(std::function<QWidget*()> owner) : owner_(std::move(owner)) {}
     void Show(const std::string& text, MessageStyle style, const std::string& title) override;
-
-private:
-    std::function<QWidget*()> owner_;
-};
-
-class QtDialogs : public Dialogs {
-public:
-    explicit QtDialogs(std::function<QWidget*()> owner) : owner_(std::move(owner)) {}
-    void ShowSetup(SetupDialog& dialog) override;
 
 private:
     std::function<QWidget*()> owner_;

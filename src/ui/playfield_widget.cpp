@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <utility>
 
-#include "images.h"
+#include "qt_images.h"
 
 namespace dunivo::ui {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "services.h"
+#include "services/services.h"
 
 namespace dunivo::ui {
 
@@ -52,7 +52,6 @@ public:
     int VersionMajor() override;
     int VersionMinor() override;
     void End() override;
-    bool Ending() const { return ending_; }
     const bool& EndingFlag() const { return ending_; }
 
 private:

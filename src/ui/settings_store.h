@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "services.h"
+#include "services/services.h"
 
 namespace dunivo::ui {
 

@@ -6,14 +6,18 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <algorithm>
 
 #include "assets/images.h"
 #include "commands/setup_dialog.h"
 #include "fonts.h"
-#include "images.h"
+#include "qt_images.h"
 
 namespace dunivo::ui {
 
@@ -21,17 +25,72 @@ namespace {
 
 constexpr int kBarLeft = 8;
 constexpr int kBarWidth = 241;
+// How far a check box's focus frame reaches round its caption, as Qt's styles draw it.
+constexpr int kFocusMarginX = 3;
+constexpr int kFocusMarginY = 2;
+
+// A frame whose title sits on its top line, as in the classic desktop look: the line runs
+// through the title's middle, so the frame's contents may start close below the title
+// without touching the line.
+class TitledFrame : public QGroupBox {
+public:
+    TitledFrame(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        constexpr int kTitleLeft = 6;
+        constexpr int kTitlePadding = 2;
+        QPainter painter(this);
+        const QFontMetrics metrics(font());
+        // An etched line: dark, with a light one inside it and down to the right.
+        const QRect line(0, metrics.height() / 2, width(), height() - metrics.height() / 2);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawRect(line.adjusted(0, 0, -2, -2));
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawRect(line.adjusted(1, 1, -1, -1));
+        const QRect titleRect(kTitleLeft, 0, metrics.horizontalAdvance(title()) + 2 * kTitlePadding, metrics.height());
+        painter.fillRect(titleRect, palette().window());
+        style()->drawItemText(&painter, titleRect, Qt::AlignCenter, palette(), isEnabled(), title(),
+                              QPalette::WindowText);
+    }
+};
+
+// Where a check box draws a caption of its own, from its left edge.
+int CaptionLeft(const QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.rect = QRect(QPoint(0, 0), box->size());
+    return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).left();
+}
 
 // Qt's check boxes do not wrap their text, so a word-wrapped label beside the box carries
-// the long caption; a click on it works the box, as a click on a box's own text does.
+// the long caption; a click on it works the box, as a click on a box's own text does, and
+// it shows the box's keyboard focus round the caption, as a box with a caption of its own does.
 class BoxCaption : public QLabel {
 public:
     BoxCaption(const QString& text, QCheckBox* box, QWidget* parent) : QLabel(text, parent), box_(box) {
         setWordWrap(true);
         setBuddy(box);
+        setContentsMargins(kFocusMarginX, kFocusMarginY, kFocusMarginX, kFocusMarginY);
+        box->installEventFilter(this);
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
+        return QLabel::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        if (box_->hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(box_);
+            const QRect text = fontMetrics().boundingRect(contentsRect(), Qt::TextWordWrap | alignment(), this->text());
+            focus.rect = text.adjusted(-kFocusMarginX, -kFocusMarginY, kFocusMarginX, kFocusMarginY) & rect();
+            QPainter painter(this);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        }
+        QLabel::paintEvent(event);
+    }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)
             event->accept();
@@ -68,7 +127,7 @@ SetupDialogWindow::SetupDialogWindow(SetupDialog& dialog, QWidget* owner)
     setFont(SansFont(8.25, false));
     setFixedSize(266, 196);
 
-    auto* speedFrame = new QGroupBox("Rychlost střely", this);
+    auto* speedFrame = new TitledFrame("Rychlost střely", this);
     speedFrame->setGeometry(5, 0, 257, 89);
 
     auto* track = new QFrame(speedFrame);
@@ -102,18 +161,18 @@ SetupDialogWindow::SetupDialogWindow(SetupDialog& dialog, QWidget* owner)
     slow->setAlignment(Qt::AlignRight);
     slow->move(kBarLeft + kBarWidth - slow->width(), slow->y());
 
-    auto* otherFrame = new QGroupBox("Ostatní", this);
+    auto* otherFrame = new TitledFrame("Ostatní", this);
     otherFrame->setGeometry(5, 89, 257, 72);
     pong_ = new QCheckBox(otherFrame);
     pong_->setGeometry(8, 16, 241, 25);
     auto* pongCaption = new BoxCaption(
         "Při zalétnutí střely za okraj obrazovky přenést tuto střelu na druhý okraj obrazovky", pong_, otherFrame);
     pong_->setAccessibleName(pongCaption->text());
-    const int box = pong_->sizeHint().width();
-    // Two lines of the 8.25 pt font take a pixel more than the box's 25: the caption may
-    // grow around the box's middle rather than lose its last row of pixels.
-    const int captionHeight = std::max(25, pongCaption->heightForWidth(241 - box));
-    pongCaption->setGeometry(8 + box, 16 + (25 - captionHeight) / 2, 241 - box, captionHeight);
+    // The caption starts where the box would draw its own, as the next box's does; with its
+    // focus frame it takes a few pixels more than the box's 25, round the box's middle.
+    const int captionLeft = CaptionLeft(pong_) - kFocusMarginX;
+    const int captionHeight = std::max(25, pongCaption->heightForWidth(241 - captionLeft));
+    pongCaption->setGeometry(8 + captionLeft, 16 + (25 - captionHeight) / 2, 241 - captionLeft, captionHeight);
     next_ = new QCheckBox("Automaticky odstartovat další hru", otherFrame);
     // Wide enough for its caption in the font at hand, which may run wider than 177.
     next_->setGeometry(8, 48, std::clamp(next_->sizeHint().width(), 177, 241), 17);

@@ -2,6 +2,7 @@
 #include "shell.h"
 
 #include "playfield_widget.h"
+#include "qt_texts.h"
 
 namespace dunivo::ui {
 
@@ -24,6 +25,7 @@ Shell::Shell()
       window_(std::make_unique<MainWindow>(*game_, clock_)),
       // A signal to end is the End command, from whatever the game is doing.
       termination_([this] { window_->enter([this] { game_->mnuEnd_Click(); }); }) {
+    InstallCzechQtTexts(qtTexts_);
     window_->playfield()->afterFirstFrame([this] { sound_.Warm(); });
 }
 

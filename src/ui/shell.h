@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QTranslator>
 #include <memory>
 
 #include "deferred_sound.h"
 #include "game.h"
 #include "main_window.h"
 #include "message_boxes.h"
+#include "qt_dialogs.h"
 #include "qt_services.h"
 #include "settings_store.h"
 #include "termination.h"
@@ -24,6 +26,7 @@ public:
     MainWindow& window() { return *window_; }
 
 private:
+    QTranslator qtTexts_;  // Qt's own texts in Czech while the shell lives
     QtClock clock_;
     QtRandom random_;
     DeferredSound sound_;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "services.h"
+#include "services/services.h"
 
 namespace dunivo::ui {
 

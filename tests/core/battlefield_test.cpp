@@ -132,12 +132,19 @@ std::string NotchFault(const Game& game, const SpritePicture& tank, const Surfac
     return "no ground under the tank at row " + std::to_string(below + 1);
 }
 
-// Around freshly set-up tanks nothing but their drawing breaks the sky of the notches.
+bool InsideNotch(const SpritePicture& tank, int x, int y) {
+    const int left = PixelLeft(tank);
+    const int top = PixelTop(tank);
+    return x >= left - 5 && x <= left + 21 && y >= top - 300 && y <= top + 5;
+}
+
+// Around freshly set-up tanks nothing but their drawing breaks the sky of the notches,
+// up to 300 pixels above each tank, whatever terrain ran through them.
 std::string TankAreaFault(const Game& game, const Surface& tanks) {
     const Surface& field = game.pctField;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            if ((InsideTankArea(game.TankRed, x, y) || InsideTankArea(game.TankBlue, x, y)) &&
+            if ((InsideNotch(game.TankRed, x, y) || InsideNotch(game.TankBlue, x, y)) &&
                 tanks.PixelAt(x, y) == kUntouched && field.PixelAt(x, y) != kSkyCyan)
                 return "beside the tanks " + At(x, y) + " is " + Hex(field.PixelAt(x, y));
     return "";
@@ -178,6 +185,31 @@ TEST(SetupGame, PlacesTheTanksFromTheFirstFourDrawsAfterReseeding) {
     // one re-seeding of its own.
     EXPECT_EQ(h.random.reseeds, 1);
     EXPECT_EQ(h.game.pctField.DrawWidth, 2);
+}
+
+// Notes how many numbers had been drawn at each re-seeding.
+class ReseedLog : public SeededRandom {
+public:
+    std::vector<int> drawsAtReseed;
+    void Randomize() override {
+        drawsAtReseed.push_back(draws);
+        SeededRandom::Randomize();
+    }
+};
+
+TEST(SetupGame, ReseedsAsTheTimeOfDaySaysAndOnceMoreFromTheClockBeforeItDraws) {
+    struct Case {
+        TimeOfDay time;
+        int reseeds;
+    };
+    for (const Case c : {Case{{12, 34, 34}, 1}, Case{{12, 10, 50}, 41}}) {
+        Harness h;
+        ReseedLog random;
+        Game g{Services{h.clock, random, h.sound, h.settings, h.pump, h.messages, h.dialogs, h.program}};
+        h.clock.timeOfDay = c.time;
+        g.Form_Load();
+        EXPECT_EQ(random.drawsAtReseed, std::vector<int>(c.reseeds, 0)) << c.time.minute << ":" << c.time.second;
+    }
 }
 
 // The first three terrain steps, scripted. `clamped` says the candidate lay more than 25
@@ -230,12 +262,16 @@ TEST_P(TerrainSteps, StartAtRedsTopEdgeAndTurnLargeJumpsIntoStepsOf15) {
     EXPECT_EQ(ColumnFault(h.game), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, TerrainSteps,
-                         ::testing::Values(Steps{"DownTwentyThenForty", 0.5f, 20, false, 40, true},
-                                           Steps{"UpTwentyThenForty", 0.5f, -20, false, -40, true},
-                                           Steps{"FromTheLowestTankUpForty", 0.0f, -40, true, 10, false},
-                                           Steps{"FromTheHighestTankDownForty", 0.99999f, 40, true, 20, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Red's top at 277.75 makes a jump of exactly 25 come out exact from a single-precision draw.
+INSTANTIATE_TEST_SUITE_P(
+    , TerrainSteps,
+    ::testing::Values(Steps{"DownTwentyThenForty", 0.5f, 20, false, 40, true},
+                      Steps{"UpTwentyThenForty", 0.5f, -20, false, -40, true},
+                      Steps{"FromTheLowestTankUpForty", 0.0f, -40, true, 10, false},
+                      Steps{"FromTheHighestTankDownForty", 0.99999f, 40, true, 20, false},
+                      Steps{"DownTwentyFiveThenUpTwentyFiveAndAHalf", 0.375f, 25, false, -25.5, true},
+                      Steps{"UpTwentyFiveThenDownTwentyFiveAndAHalf", 0.375f, -25, false, 25.5, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SetupGame, TheTerrainDetoursToEachTanksFootAndLeavesTenPixelsLower) {
     // Red at the far left and blue near the middle; the terrain stays level between them.
@@ -290,6 +326,127 @@ TEST(SetupGame, TheTerrainDetoursToEachTanksFootAndLeavesTenPixelsLower) {
         EXPECT_EQ(TopOfGround(h.game.pctField, col), TopOfGround(ref, col)) << "column " << col;
     }
     EXPECT_EQ(SetupFault(h.game), "");
+}
+
+struct Approach {
+    const char* name;
+    float firstStepDraw;
+    bool turnsAtOnce;
+};
+
+class TerrainTurn : public ::testing::TestWithParam<Approach> {};
+
+// Red stands at 45.5859375: a first step of 10 + 0.5859375 ends exactly 35 short of it and
+// is an ordinary step; a longer one already turns to red's foot.
+TEST_P(TerrainTurn, TowardsATankOnceTheStepEndsWithin35PixelsOfIt) {
+    const Approach& c = GetParam();
+    Harness h;
+    const float redLeftDraw = 27.0f / 256;
+    const double redTop = H - 190 * 0.5 - 40;
+    const double redFoot = redTop + 6;
+    const double x1 = 10 + static_cast<double>(c.firstStepDraw);
+    // The first candidate lies far above, so a normal step climbs 15.
+    h.random.script = {redLeftDraw, 0.0f, 0.5f, 0.5f, c.firstStepDraw, 0.99f, 0.5f, 0.5f};
+    h.game.Form_Load();
+    ASSERT_EQ(h.game.TankRed.Left(), 45.5859375);
+
+    Surface ref(W, H);
+    ref.SetBackColor(kSkyCyan);
+    ref.ForeColor = kGroundGreen;
+    ref.DrawWidth = 15;
+    const double approachX = h.game.TankRed.Left() - 13;
+    if (c.turnsAtOnce) {
+        ref.Line(0, redTop, approachX, redFoot);
+    } else {
+        ref.Line(x1, redTop - 15, 0, redTop);
+        ref.Line(x1, redTop - 15, approachX, redFoot);
+    }
+    // Left of where the segment after red reaches back with its round end.
+    for (int x = 0; x <= 35; ++x) EXPECT_EQ(TopOfGround(h.game.pctField, x), TopOfGround(ref, x)) << "column " << x;
+    EXPECT_EQ(SetupFault(h.game), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, TerrainTurn,
+                         ::testing::Values(Approach{"StepEndsExactly35Short", 0.5859375f, false},
+                                           Approach{"StepEndsWithin35", 0.75f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Edge {
+    const char* name;
+    float blueLeftDraw;
+    float stepDraw;
+    double beyond;  // how far the step after blue ends past the right edge
+};
+
+class TerrainEdge : public ::testing::TestWithParam<Edge> {};
+
+// Blue's place puts the step after it on the right edge or just past it. A point on the
+// edge is not beyond it, so one more segment follows, a climb whose stroke shows in the last
+// columns; a point past the edge ends the terrain, and the same climb is never drawn.
+TEST_P(TerrainEdge, EndsWithTheFirstPointBeyondTheRightEdge) {
+    const Edge& c = GetParam();
+    auto drawFor = [](double candidate) { return static_cast<float>((H - 30 - candidate) / 200); };
+    auto height = [](float draw) { return H - 200 * static_cast<double>(draw) - 30; };
+    Harness h;
+    const double blueLeft = W - 300 * static_cast<double>(c.blueLeftDraw) - 15;
+    const double blueFoot = H - 190 * 0.5 - 40 + 6;
+    const double afterBlue = blueLeft + 31;
+    const double lastX = afterBlue + 10 + static_cast<double>(c.stepDraw);
+    ASSERT_EQ(lastX, W + c.beyond);
+    // Red at 15 is met at once; then level steps of 10.5 until blue is near.
+    h.random.script = {0.0f, c.blueLeftDraw, 0.5f, 0.5f, 0.5f, 0.0f};
+    double x = 46;
+    while (x + 10.5 + 35 <= blueLeft) {
+        h.random.script.insert(h.random.script.end(), {0.5f, drawFor(H - 190 * 0.5 - 40 + 16)});
+        x += 10.5;
+    }
+    const float level = drawFor(blueFoot + 10);
+    const float climb = drawFor(blueFoot + 10 - 40);
+    h.random.script.insert(h.random.script.end(), {0.5f, 0.0f, c.stepDraw, level, 0.5f, climb});
+    h.game.Form_Load();
+
+    Surface ref(W, H);
+    ref.SetBackColor(kSkyCyan);
+    ref.ForeColor = kGroundGreen;
+    ref.DrawWidth = 15;
+    ref.Line(afterBlue, blueFoot + 10, blueLeft, blueFoot);
+    ref.Line(lastX, height(level), afterBlue, blueFoot + 10);
+    if (c.beyond == 0) ref.Line(lastX + 10.5, height(level) - 15, lastX, height(level));
+    // Right of blue's notch.
+    for (int col = CInt(blueLeft + 21) + 1; col < W; ++col)
+        EXPECT_EQ(TopOfGround(h.game.pctField, col), TopOfGround(ref, col)) << "column " << col;
+    EXPECT_EQ(SetupFault(h.game), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, TerrainEdge,
+                         ::testing::Values(Edge{"OnTheEdgeGoesOn", 23.0f / 256, 61.0f / 64, 0},
+                                           Edge{"PastTheEdgeStops", 22.0f / 256, 0.5f, 0.71875}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SetupGame, TheNextGameStartsFromFreshAimsWhateverTheLastOneLeft) {
+    Harness h;
+    Game& g = h.game;
+    g.Form_Load();
+    // Blue to play with the bars where red's fresh aim puts them too, so setting them
+    // again changes nothing; red's aim and the computer's memory are the last game's.
+    g.RedAim = {50, 700};
+    g.BlueAim = {30, 400};
+    g.SetupTurn(kFalse);
+    g.FirstAim = kFalse;
+    ASSERT_EQ(g.scrAngle.Value(), 30);
+    ASSERT_EQ(g.scrPower.Value(), 400);
+
+    g.SetupGame();
+    EXPECT_EQ(g.RedAim, (AimData{30, 400}));
+    EXPECT_EQ(g.BlueAim, (AimData{-30, 400}));
+    EXPECT_EQ(g.scrAngle.Value(), 30);
+    EXPECT_EQ(g.scrPower.Value(), 400);
+    EXPECT_EQ(g.IsRedTurn, kTrue);
+    EXPECT_EQ(g.lblStat.Caption, "Hraje červený tank");
+    EXPECT_EQ(g.lblStat.ForeColor, kPureRed);
+    EXPECT_EQ(g.FirstAim, kTrue);
+    EXPECT_EQ(SetupFault(g), "");
+    EXPECT_EQ(ColumnFault(g), "");
 }
 
 struct Close {
@@ -355,11 +512,11 @@ TEST_P(TankFreshBars, TakeTheSidesAimAngleFirst) {
     Harness h;
     h.game.Form_Load();
     h.game.IsRedTurn = c.redTurn;
-    (c.redTurn ? h.game.RedAim : h.game.BlueAim) = c.stored;
+    (c.redTurn == kTrue ? h.game.RedAim : h.game.BlueAim) = c.stored;
     h.game.TankFresh();
     EXPECT_EQ(h.game.scrAngle.Value(), c.shown.Angle);
     EXPECT_EQ(h.game.scrPower.Value(), c.shown.Power);
-    EXPECT_EQ(c.redTurn ? h.game.RedAim : h.game.BlueAim, c.shown);
+    EXPECT_EQ(c.redTurn == kTrue ? h.game.RedAim : h.game.BlueAim, c.shown);
     EXPECT_EQ(h.game.lblPow.Caption, std::to_string(c.shown.Power));
 }
 
@@ -367,7 +524,9 @@ INSTANTIATE_TEST_SUITE_P(, TankFreshBars,
                          ::testing::Values(Refill{"RedSameAngle", kTrue, {30, 700}, {30, 700}},
                                            Refill{"RedNewAngle", kTrue, {-45, 700}, {-45, 400}},
                                            Refill{"BlueSameAngle", kFalse, {30, 90}, {30, 90}},
-                                           Refill{"BlueNewAngle", kFalse, {0, 90}, {0, 400}}),
+                                           Refill{"BlueNewAngle", kFalse, {0, 90}, {0, 400}},
+                                           Refill{"OtherFlagSameAngleIsBlue", 1, {30, 90}, {30, 90}},
+                                           Refill{"OtherFlagNewAngleIsBlue", 1, {0, 90}, {0, 400}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Turn {

@@ -64,6 +64,7 @@ TEST(ComputerFirstShot, AimsFromTheDistanceBetweenTheTanks) {
         {20, 335, -22, 515},  // -45 halved
         {20, 470, -32, 580},  // -64 halved; 650 - 70
         {20, 570, -39, 660},  // -78 halved; 750 - 90
+        {20, 520, -35, 630},  // -71 halved; 700 is not above 700, so 700 - 70
         // The distance is rounded half to even before anything else: 314.5 gives -44 and
         // 514, where rounding up would give -22 and 515.
         {20.25, 334.75, -44, 514},
@@ -73,12 +74,20 @@ TEST(ComputerFirstShot, AimsFromTheDistanceBetweenTheTanks) {
         SCOPED_TRACE(testing::Message() << "distance " << c.blueLeft - c.redLeft);
         BlueToPlay h(c.redLeft, c.blueLeft);
         ASSERT_EQ(h.game.FirstAim, kTrue);
+        const int reseeds = h.random.reseeds;
         const double start = h.clock.now;
+        // The pause comes first: the bars still show blue's aim from the hand-over.
+        h.pump.duringNextWait([&] {
+            EXPECT_EQ(h.game.scrAngle.Value(), -30);
+            EXPECT_EQ(h.game.scrPower.Value(), 400);
+            EXPECT_EQ(h.game.Flying, kFalse);
+        });
 
         h.game.ComputerTurn();
 
         h.ExpectFiredWith(c.angle, c.power);
         EXPECT_EQ(h.game.FirstAim, kFalse);
+        EXPECT_EQ(h.random.reseeds, reseeds);  // only the later shots re-seed
         ASSERT_EQ(h.pump.deadlines.size(), 1u);
         EXPECT_DOUBLE_EQ(h.pump.deadlines[0], start + 1);
     }
@@ -152,6 +161,10 @@ TEST(ComputerLaterShot, CorrectsFromWhereTheLastShellEnded) {
         {"960 near blue: +54 fails", 100, 500, 490, 255, -30, 960, 54, -23, 960},
         {"near blue at -15 is not steepened", 100, 500, 490, 255, -15, 500, 20, -15, 520},
         {"right of blue counts as near blue", 100, 500, 520, 250, -30, 500, 20, -23, 570},
+        {"far right of blue counts as near blue", 100, 500, 600, 300, -30, 500, 20, -23, 570},
+        {"25 left of blue is near blue", 100, 500, 475, 255, -30, 500, 20, -23, 570},
+        {"26 left of blue is not near blue", 100, 500, 474, 255, -30, 500, 20, -30, 520},
+        {"ended under red's left edge counts as long", 100, 500, 100, 300, -30, 500, 20, -30, 480},
         {"near both tanks gets both corrections", 300, 319, 310, 253, -30, 500, {}, -23, 560},
     };
     for (const Case& c : cases) {
@@ -160,9 +173,14 @@ TEST(ComputerLaterShot, CorrectsFromWhereTheLastShellEnded) {
         h.LastShot(c.angle, c.power, c.lastX, c.lastY);
         if (c.k) h.random.script = {StepDraw(*c.k)};
         const int draws = h.random.draws;
+        const int reseeds = h.random.reseeds;
         const double start = h.clock.now;
+        // The re-seed comes after the pause, from the clock of the aiming.
+        h.pump.duringNextWait([&] { EXPECT_EQ(h.random.reseeds, reseeds); });
 
         h.game.ComputerTurn();
+
+        EXPECT_EQ(h.random.reseeds - reseeds, 1);
 
         h.ExpectFiredWith(c.wantAngle, c.wantPower);
         const bool nearMiss = !c.k;
@@ -216,7 +234,10 @@ TEST(ComputerPauses, TheMouseOnTheBarsStillWorksAndTheCorrectionStartsFromIt) {
         SCOPED_TRACE("moved after \"Bye\"");
         BlueToPlay h(100, 500);
         h.LastShot(-30, 500, 120, 253);
-        h.pump.at(h.clock.now + 1.5, [&] { h.game.scrPower.Set(300); });
+        h.pump.at(h.clock.now + 1.5, [&] {
+            EXPECT_EQ(h.sound.count("Bye"), 1);
+            h.game.scrPower.Set(300);
+        });
         h.game.ComputerTurn();
         h.ExpectFiredWith(-30, 310);
     }

@@ -78,8 +78,8 @@ TEST(Destruction, ExplodesForTwoSecondsOfPumpedTimeThenLeavesAWreck) {
         const SpritePicture& tank = game.*side.tank;
         const int left = CInt(tank.Left());
         const int top = CInt(tank.Top());
-        // Whatever stands high above the tank goes with it.
-        game.pctField.Box(left + 1, top - 150, left + 1, top - 150, kBlack);
+        // Whatever stands high above the tank, across its whole width, goes with it.
+        game.pctField.Box(left, top - 150, left + 15, top - 150, kBlack);
         FireStraightUp(h, side.red);
 
         bool exploding = false;
@@ -138,6 +138,7 @@ TEST(Destruction, TheLoserPlaysFirstInTheNextGame) {
         game.Form_KeyDown(vk::Space, 0);
 
         EXPECT_NE((game.*c.side.tank).Left(), oldLeft) << "a new landscape";
+        EXPECT_EQ(game.pctField.PixelAt(0, Game::kFieldHeight - 1), kGroundGreen) << "with its ground";
         EXPECT_EQ(game.IsRedTurn, c.side.red);
         EXPECT_EQ((game.*c.side.winnerScore).Caption, "1");
         if (c.computerFires) {
@@ -176,7 +177,9 @@ TEST(Destruction, TheComputerLaughsAtAboutOneInThreeOfItsWinsAndOnlyThen) {
         Harness h(7);
         h.game.Form_Load();
         h.game.TwoPlayers = c.twoPlayers;
+        const int reseeds = h.random.reseeds;
         for (int i = 0; i < kTrials; ++i) h.game.KillTank(c.redKill);
+        EXPECT_EQ(h.random.reseeds - reseeds, kTrials) << "each destruction re-seeds";
         const double share = h.sound.count("Laugh") / static_cast<double>(kTrials);
         EXPECT_GE(share, c.low);
         EXPECT_LE(share, c.high);

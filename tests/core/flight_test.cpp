@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "harness.h"
@@ -135,16 +136,38 @@ TEST_F(Flight, StraightUpRisesFortyTicksAndFallsBackOntoItsOwnTank) {
     EXPECT_EQ(game.pctField.mousePointer, MousePointer::Arrow);
 }
 
+// A velocity of (75, 150) twips moves the shell 15 across and 30 up in the first tick,
+// then loses 10 of its upward speed.
+TEST_F(Flight, EachTickMovesTheShellAFifthOfItsVelocityThenAppliesGravity) {
+    launch(300, 100, {75, 150});
+    tick();
+    EXPECT_EQ(game.ShotX, 4515);
+    EXPECT_EQ(game.ShotY, 1470);
+    EXPECT_EQ(game.ShotSpeed.Y, 140);
+    EXPECT_EQ(at(301, 98), kShellRed);
+    tick();
+    EXPECT_EQ(game.ShotX, 4530);
+    EXPECT_EQ(game.ShotY, 1442);
+    EXPECT_EQ(game.ShotSpeed.Y, 130);
+    EXPECT_EQ(at(302, 96), kShellRed);
+    EXPECT_EQ(at(301, 98), kSkyCyan) << "no trail";
+}
+
 TEST_F(Flight, GroundHitCutsACraterAndPassesTheTurn) {
     launch(300, 280, {0, 0});
     fly();
     const int px = CInt(game.ShotX / 15), py = CInt(game.ShotY / 15);
     ASSERT_EQ(px, 300);
     ASSERT_GE(py + 4, kGround);
+    ASSERT_EQ(game.ShotY, py * 15) << "the crater's centre is a whole pixel";
 
     EXPECT_EQ(h.sound.count("EarthQ"), 1);
     EXPECT_EQ(at(300, py + 7), kSkyCyan);
     EXPECT_EQ(at(305, py + 6), kSkyCyan);
+    EXPECT_EQ(at(300, py + 10), kSkyCyan);  // radius 10
+    EXPECT_EQ(at(300, py + 11), kGroundGreen);
+    EXPECT_EQ(at(306, py + 8), kSkyCyan);
+    EXPECT_EQ(at(307, py + 8), kGroundGreen);
     EXPECT_EQ(at(300, py + 12), kGroundGreen);
     EXPECT_EQ(at(315, kGround + 1), kGroundGreen);
     EXPECT_EQ(at(300, py + 25), kGroundGreen);  // no wider circle
@@ -155,6 +178,76 @@ TEST_F(Flight, GroundHitCutsACraterAndPassesTheTurn) {
     EXPECT_EQ(game.lblStat.Caption, "Hraje modrý tank");
     EXPECT_EQ(game.scrAngle.Value(), -30);
     EXPECT_EQ(h.sound.count("FireB"), 0);
+}
+
+// The crater of a shell landing just beside the red tank cuts into it; the end of the
+// flight redraws the tank whole (its two rows without tracks are all red).
+TEST_F(Flight, ALandingBesideATankLeavesTheTankWhole) {
+    launch(170, 280, {0, 0});
+    fly();
+    ASSERT_EQ(h.sound.count("EarthQ"), 1);
+    ASSERT_EQ(at(170, kGround + 5), kSkyCyan);
+    for (int x = 150; x < 166; ++x) {
+        EXPECT_EQ(at(x, kGround - 4), kPureRed) << x;
+        EXPECT_EQ(at(x, kGround - 3), kPureRed) << x;
+    }
+}
+
+struct Probe {
+    const char* name;
+    int dx, dy;  // where one ground pixel lies from the shell
+    bool seen;
+};
+
+void PrintTo(const Probe& c, std::ostream* os) { *os << c.name; }
+
+class Probes : public Flight, public ::testing::WithParamInterface<Probe> {};
+
+TEST_P(Probes, OnlyTheFivePointsAroundTheShellAreRead) {
+    const Probe& c = GetParam();
+    game.pctField.Box(300 + c.dx, 100 + c.dy, 300 + c.dx, 100 + c.dy, kGroundGreen);
+    launch(300, 100, {0, 0});
+    tick();
+    EXPECT_EQ(game.Flying, c.seen ? kFalse : kTrue);
+    EXPECT_EQ(h.sound.count("EarthQ"), c.seen ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Probes,
+                         ::testing::Values(Probe{"FourBelow", 0, 4, true}, Probe{"FourAbove", 0, -4, true},
+                                           Probe{"FourRight", 4, 0, true}, Probe{"FourLeft", -4, 0, true},
+                                           Probe{"ThreeAbove", 0, -3, true}, Probe{"ThreeBelow", 0, 3, false},
+                                           Probe{"FiveAbove", 0, -5, false}, Probe{"Diagonal", 4, 4, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The shell falls beside a blue strip and, in its eleventh tick, sees a ground pixel
+// below it too.
+TEST_F(Flight, GroundSeenWithATankInOneTickIsALanding) {
+    strip(304, kPureBlue);
+    game.pctField.Box(300, 111, 300, 111, kGroundGreen);
+    launch(300, 100, {0, 0});
+    EXPECT_EQ(fly(), 11);
+    EXPECT_EQ(h.sound.count("EarthQ"), 1);
+    EXPECT_EQ(h.sound.count("CrashB"), 0);
+    EXPECT_EQ(game.lblStat.Caption, "Hraje modrý tank");
+}
+
+// A shell falls down a shaft of rock (a colour that stops nothing) to the bottom of the
+// field: on the bottom row it is still inside, below it the flight ends.
+TEST_F(Flight, AShellBelowTheBottomEndsTheFlight) {
+    game.pctField.Box(290, kGround, 310, Game::kFieldHeight - 1, kGrey);
+    launch(300, 387, {0, -150});
+    tick();
+    ASSERT_EQ(game.ShotY, Game::kFieldHeight * 15);
+    EXPECT_EQ(game.Flying, kTrue);
+    tick();
+    EXPECT_EQ(game.Flying, kFalse);
+    EXPECT_FALSE(game.tmTimer.Enabled);
+    EXPECT_EQ(h.sound.count("EarthQ"), 0);
+    EXPECT_EQ(game.lblStat.Caption, "Hraje modrý tank");
+    // The exit crater, centred below the field, shows its top.
+    EXPECT_EQ(at(300, 388), kSkyCyan);
+    EXPECT_EQ(at(300, 382), kSkyCyan);
+    EXPECT_EQ(at(300, 381), kGrey);
 }
 
 struct EdgeCase {
@@ -197,11 +290,40 @@ TEST_P(SideEdge, WrapsWithPongAndEndsTheFlightWithout) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SideEdge,
+INSTANTIATE_TEST_SUITE_P(, SideEdge,
                          ::testing::Values(EdgeCase{"RightPong", 1, 633, 300, 0, 4, 0, 0},
                                            EdgeCase{"LeftPong", 1, 1, -300, Game::kFieldWidth * 15, 630, 0, 0},
                                            EdgeCase{"RightNoPong", 0, 633, 300, 0, 0, 630, 620},
-                                           EdgeCase{"LeftNoPong", 0, 1, -300, 0, 0, 4, 15}),
+                                           EdgeCase{"LeftNoPong", 0, 1, -300, 0, 0, 4, 15},
+                                           // A fifteenth of a pixel past the edge is out.
+                                           EdgeCase{"JustPastRightNoPong", 0, 633, 80, 0, 0, 630, 620},
+                                           EdgeCase{"JustPastLeftNoPong", 0, 1, -80, 0, 0, 4, 15}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct EdgeLine {
+    const char* name;
+    std::uint8_t pong;
+    double x;   // pixels
+    double vx;  // twips: one tick takes the shell exactly onto the edge
+};
+
+void PrintTo(const EdgeLine& c, std::ostream* os) { *os << c.name; }
+
+class OnTheSideEdge : public Flight, public ::testing::WithParamInterface<EdgeLine> {};
+
+TEST_P(OnTheSideEdge, AShellExactlyOnItIsStillInside) {
+    const EdgeLine& c = GetParam();
+    game.Pong = c.pong;
+    launch(c.x, 100, {c.vx, 0});
+    tick();
+    EXPECT_EQ(game.Flying, kTrue);
+    EXPECT_EQ(game.ShotX, c.x * 15 + c.vx / 5);
+    EXPECT_EQ(game.lblStat.Caption, "Vystřeleno");
+}
+
+INSTANTIATE_TEST_SUITE_P(, OnTheSideEdge,
+                         ::testing::Values(EdgeLine{"LeftPong", 1, 1, -75}, EdgeLine{"LeftNoPong", 0, 1, -75},
+                                           EdgeLine{"RightPong", 1, 633, 75}, EdgeLine{"RightNoPong", 0, 633, 75}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Flight, AShellAboveTheTopComesBackAndIsDrawnAgain) {
@@ -250,30 +372,44 @@ TEST_P(TankHit, CountsOnlyAfterTenTicksAndOutsideTheApexAndBlueWins) {
     EXPECT_EQ(game.lblStat.Caption, "Stiskněte mezerník");
     EXPECT_EQ(game.IsRedTurn, kTrue);  // the turn does not pass
     EXPECT_EQ((c.loser == kTrue ? game.lblBlueScore : game.lblRedScore).Caption, "1");
+    // The crater where the shell was cuts the strips beside it, and only there.
+    const int py = CInt(game.ShotY / 15);
+    for (auto [present, x, colour] : {std::tuple{c.red, 296, kPureRed}, std::tuple{c.blue, 304, kPureBlue}}) {
+        if (!present) continue;
+        EXPECT_EQ(at(x, py), kSkyCyan) << x;
+        EXPECT_EQ(at(x, 60), colour) << x;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TankHit,
+INSTANTIATE_TEST_SUITE_P(, TankHit,
                          ::testing::Values(TankColours{"Red", true, false, 0, 11, "CrashR", kTrue},
                                            TankColours{"Blue", false, true, 0, 11, "CrashB", kFalse},
                                            TankColours{"BothIsBlue", true, true, 0, 11, "CrashB", kFalse},
                                            // Tick 11 leaves a vertical speed of exactly 10: not yet a hit.
                                            TankColours{"RisingTenAtTick11", false, true, 120, 12, "CrashB", kFalse},
-                                           TankColours{"FallingTenAtTick11", false, true, 100, 12, "CrashB", kFalse}),
+                                           TankColours{"FallingTenAtTick11", false, true, 100, 12, "CrashB", kFalse},
+                                           // 10.5 rounds to 10, half to even.
+                                           TankColours{"RisingTenAndAHalfAtTick11", false, true, 120.5, 12, "CrashB",
+                                                       kFalse}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Flight, ATickInsideTheExplosionsWaitDoesNothing) {
+TEST_F(Flight, ATickInsideTheExplosionsWaitOrAfterTheFlightDoesNothing) {
     strip(304, kPureBlue);
     launch(300, 100, {0, 0});
+    auto aTickChangesNothing = [this] {
+        const double x = game.ShotX, y = game.ShotY, vy = game.ShotSpeed.Y;
+        const std::int16_t ticks = game.TickCount;
+        const std::size_t sounds = h.sound.played.size();
+        game.pctField.TakeDirty();
+        game.tmTimer_Timer();
+        return game.ShotX == x && game.ShotY == y && game.ShotSpeed.Y == vy && game.TickCount == ticks &&
+               h.sound.played.size() == sounds && game.pctField.TakeDirty().empty();
+    };
     bool flyingInWait = false, unchanged = false, running = false;
     h.pump.duringNextWait([&] {
         flyingInWait = game.Flying == kTrue;
         running = game.TickRunning();
-        const double x = game.ShotX, y = game.ShotY, vy = game.ShotSpeed.Y;
-        const std::int16_t ticks = game.TickCount;
-        game.pctField.TakeDirty();
-        game.tmTimer_Timer();
-        unchanged = game.ShotX == x && game.ShotY == y && game.ShotSpeed.Y == vy && game.TickCount == ticks &&
-                    game.pctField.TakeDirty().empty();
+        unchanged = aTickChangesNothing();
     });
     EXPECT_EQ(fly(), 11);
     EXPECT_TRUE(flyingInWait);
@@ -281,6 +417,8 @@ TEST_F(Flight, ATickInsideTheExplosionsWaitDoesNothing) {
     EXPECT_TRUE(unchanged);
     EXPECT_FALSE(game.TickRunning());
     EXPECT_EQ(h.sound.count("CrashB"), 1);
+    // A tick that the toolkit still delivers after the flight ended.
+    EXPECT_TRUE(aTickChangesNothing());
 }
 
 TEST_F(Flight, InSinglePlayerTheComputerFiresWithinTheTickThatEndsRedsFlight) {
@@ -301,6 +439,52 @@ TEST_F(Flight, InSinglePlayerTheComputerFiresWithinTheTickThatEndsRedsFlight) {
     EXPECT_EQ(game.lblStat.Caption, "Vystřeleno");
     EXPECT_EQ(game.Flying, kTrue);
     EXPECT_EQ(game.JustFired, kTrue);
+}
+
+struct Remembered {
+    const char* name;
+    Flag red;
+    std::uint8_t pong;
+    double startX, startY, vx;  // where the shell is put (pixels), its sideways speed (twips)
+    std::int16_t x, y;          // LastShotX, LastShotY after the flight
+};
+
+void PrintTo(const Remembered& c, std::ostream* os) { *os << c.name; }
+
+class LastShot : public Flight, public ::testing::WithParamInterface<Remembered> {};
+
+// The computer's memory between its shots: where blue's shell was at its last tick, in
+// whole pixels rounded half to even, before wrap-around moves it; red's flights leave it
+// alone.
+TEST_P(LastShot, IsWhereBluesShellLandedAndRedsFlightsLeaveIt) {
+    const Remembered& c = GetParam();
+    game.LastShotX = 7;
+    game.LastShotY = 8;
+    game.Pong = c.pong;
+    game.SetupTurn(c.red);
+    launch(c.startX, c.startY, {c.vx, 0});
+    EXPECT_EQ(fly(), 1);
+    EXPECT_EQ(h.sound.count("EarthQ"), 1);
+    EXPECT_EQ(game.LastShotX, c.x);
+    EXPECT_EQ(game.LastShotY, c.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LastShot,
+                         ::testing::Values(Remembered{"Red", kTrue, 0, 301.5, 296.5, 0, 7, 8},
+                                           Remembered{"Blue", kFalse, 0, 301.5, 296.5, 0, 302, 296},
+                                           // Wraps to the right edge and lands there in the same tick.
+                                           Remembered{"BlueWrapping", kFalse, 1, 1, 300, -150, -1, 300}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Near-cyan read by a probe suspends the tanks' flood-fill erase; the next tick that
+// reads none lifts it.
+TEST_F(Flight, NearCyanSeenByAProbeSuspendsTheFloodFillUntilATickSeesNone) {
+    game.pctField.Box(306, 100, 306, 100, kNearCyan);
+    launch(300, 100, {150, 0});
+    tick();
+    EXPECT_EQ(game.NoFill, kTrue);
+    tick();
+    EXPECT_EQ(game.NoFill, kFalse);
 }
 
 struct Restart {
@@ -331,7 +515,7 @@ TEST_P(NextGame, FireStartsItWithTheLastLoser) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, NextGame,
+    , NextGame,
     ::testing::Values(Restart{"RedLost", "Stiskněte mezerník", kFalse, kTrue, "Hraje červený tank", 0},
                       Restart{"BlueLostComputerFires", "Stiskněte mezerník", kFalse, kFalse, "Vystřeleno", 1},
                       Restart{"BlueLostTwoPlayers", "Stiskněte mezerník", kTrue, kFalse, "Hraje modrý tank", 0},
@@ -362,7 +546,7 @@ TEST_P(AutoRestart, SpaceDuringThePauseStartsTheGameAndTheAutomaticFireShoots) {
     EXPECT_EQ(game.BlueAim, (AimData{-30, 400}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AutoRestart, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(, AutoRestart, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Space" : "NoKey"); });
 
 // Whole games between two players aiming at random through the bars.

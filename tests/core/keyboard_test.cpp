@@ -57,7 +57,7 @@ TEST_P(OneKey, MovesTheBarsAndTheRecordOrFailsWithoutClamping) {
     EXPECT_EQ(h.program.ends, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OneKey,
+INSTANTIATE_TEST_SUITE_P(, OneKey,
                          ::testing::Values(SingleKey{"PageUpAt995Fails", 30, 995, vk::PageUp, 0, 30, 995},
                                            SingleKey{"PageUpAt990", 30, 990, vk::PageUp, 0, 30, 1000},
                                            SingleKey{"PageDownAt49Fails", 30, 49, vk::PageDown, 0, 30, 49},
@@ -73,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneKey,
                                            SingleKey{"UpAt1000Fails", 30, 1000, vk::Up, 0, 30, 1000},
                                            SingleKey{"DownAt40Fails", 30, 40, vk::Down, 0, 30, 40},
                                            SingleKey{"ShiftUpIsUp", 30, 400, vk::Up, vk::ShiftMask, 30, 401},
+                                           SingleKey{"AltUpIsUp", 30, 400, vk::Up, vk::AltMask, 30, 401},
                                            SingleKey{"CtrlDownIsDown", 30, 400, vk::Down, vk::CtrlMask, 30, 399},
                                            SingleKey{"OtherKey", 30, 400, 65, 0, 30, 400},
                                            SingleKey{"F4WithoutAlt", 30, 400, vk::F4, 0, 30, 400},
@@ -84,8 +85,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneKey,
 struct Held {
     const char* name;
     std::int16_t code;
+    bool angle;  // the key moves the angle bar, else the power bar
     int from;
-    std::map<int, int> powerAfter;  // key-down number -> power
+    std::map<int, int> valueAfter;  // key-down number -> the bar's value
 };
 
 void PrintTo(const Held& c, std::ostream* os) { *os << c.name; }
@@ -94,23 +96,34 @@ class HeldKey : public Keys, public ::testing::WithParamInterface<Held> {};
 
 TEST_P(HeldKey, SpeedsUpFromTheFiftyFirstKeyDown) {
     const Held& c = GetParam();
-    aim(30, c.from);
-    const int last = c.powerAfter.rbegin()->first;
+    ScrollBar& bar = c.angle ? game.scrAngle : game.scrPower;
+    if (c.angle)
+        aim(c.from, 400);
+    else
+        aim(30, c.from);
+    const int last = c.valueAfter.rbegin()->first;
     for (int n = 1; n <= last; ++n) {
         down(c.code);
-        auto it = c.powerAfter.find(n);
-        if (it != c.powerAfter.end()) {
-            EXPECT_EQ(game.scrPower.Value(), it->second) << "key-down " << n;
+        auto it = c.valueAfter.find(n);
+        if (it != c.valueAfter.end()) {
+            EXPECT_EQ(bar.Value(), it->second) << "key-down " << n;
         }
-        EXPECT_EQ(game.RedAim.Power, game.scrPower.Value()) << "key-down " << n;
+        EXPECT_EQ(c.angle ? game.RedAim.Angle : game.RedAim.Power, bar.Value()) << "key-down " << n;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HeldKey,
-    ::testing::Values(Held{"UpFrom400", vk::Up, 400, {{1, 401}, {2, 402}, {50, 450}, {51, 455}, {52, 460}, {60, 500}}},
-                      // 42 - 5 is out of range: every step of 5 fails, none is clamped to 40.
-                      Held{"DownFrom92", vk::Down, 92, {{1, 91}, {50, 42}, {51, 42}, {52, 42}, {70, 42}}}),
+    , HeldKey,
+    ::testing::Values(
+        Held{"UpFrom400", vk::Up, false, 400, {{1, 401}, {2, 402}, {50, 450}, {51, 455}, {52, 460}, {60, 500}}},
+        // 42 - 5 is out of range: every step of 5 fails, none is clamped to 40.
+        Held{"DownFrom92", vk::Down, false, 92, {{1, 91}, {50, 42}, {51, 42}, {52, 42}, {70, 42}}},
+        Held{"UpFrom948", vk::Up, false, 948, {{50, 998}, {51, 998}, {60, 998}}},
+        // Only Up and Down speed up.
+        Held{"PageUpFrom40", vk::PageUp, false, 40, {{50, 540}, {51, 550}, {60, 640}}},
+        Held{"PageDownFrom1000", vk::PageDown, false, 1000, {{50, 500}, {51, 490}, {60, 400}}},
+        Held{"LeftFrom90", vk::Left, true, 90, {{50, 40}, {51, 39}, {60, 30}}},
+        Held{"RightFromMinus90", vk::Right, true, -90, {{50, -40}, {51, -39}, {60, -30}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Keys, AfterAReleaseSinglePressesStepByOneAgain) {
@@ -172,14 +185,22 @@ TEST_P(NoFillKeys, OnlyLeftAndRightClearItAndOnlyWithoutAShell) {
     if (c.flying) game.Fire();
     ASSERT_EQ(game.Flying, c.flying ? kTrue : kFalse);
     game.NoFill = kTrue;
+    // A speck stuck to the top of red's body, outside the sprite's rectangle: only the
+    // fill of a redraw takes it away, as it takes the old barrel.
+    const int speckX = CInt(game.TankRed.Left()) + 5;
+    const int speckY = CInt(game.TankRed.Top()) - 1;
+    ASSERT_EQ(game.pctField.PixelAt(speckX, speckY), kSkyCyan);
+    game.pctField.Box(speckX, speckY, speckX, speckY, kBlack);
     down(c.code);
     EXPECT_EQ(game.NoFill, c.wantNoFill);
+    const bool filled = !c.flying && c.wantNoFill == kFalse;
+    EXPECT_EQ(game.pctField.PixelAt(speckX, speckY), filled ? kSkyCyan : kBlack);
     EXPECT_EQ(game.scrAngle.Value(), c.wantAngle);
     EXPECT_EQ(game.lblAng.Caption, std::to_string(90 - std::abs(c.wantAngle)));
     EXPECT_EQ(game.RedAim.Angle, c.flying ? 30 : c.wantAngle);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NoFillKeys,
+INSTANTIATE_TEST_SUITE_P(, NoFillKeys,
                          ::testing::Values(NoFillCase{"Left", false, vk::Left, 29, kFalse},
                                            NoFillCase{"Right", false, vk::Right, 31, kFalse},
                                            NoFillCase{"Insert", false, vk::Insert, 90, kTrue},
@@ -233,7 +254,7 @@ TEST_P(KeysInBluesTurn, AreDroppedOnlyWhileTheComputerPlays) {
     EXPECT_EQ(game.KeyHeld, c.twoPlayers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeysInBluesTurn,
+INSTANTIATE_TEST_SUITE_P(, KeysInBluesTurn,
                          ::testing::Values(BlueTurn{"SinglePlayer", kFalse, -30, 400, 0, 2},
                                            BlueTurn{"TwoPlayers", kTrue, -31, 1000, 1, 6}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -263,7 +284,7 @@ TEST_P(AltF4, EndsTheProgramInEveryPhase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, AltF4,
+    , AltF4,
     ::testing::Values(Phase{"RedPlays", [](Game&) {}, "Hraje červený tank"},
                       Phase{"ComputerPlays", [](Game& g) { g.SetupTurn(kFalse); }, "Hraje modrý tank"},
                       Phase{"ShellInFlight", [](Game& g) { g.Fire(); }, "Vystřeleno"},

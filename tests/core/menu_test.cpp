@@ -92,7 +92,9 @@ Snapshot Snap(const Game& g) {
 class ModeCommandWhileBusy : public ::testing::TestWithParam<std::tuple<Busy, Command>> {};
 
 TEST_P(ModeCommandWhileBusy, IsRefused) {
-    const auto [busy, command] = GetParam();
+    // Plain variables, not a structured binding: Clang 14 lets no lambda capture one.
+    const Busy busy = std::get<0>(GetParam());
+    const Command command = std::get<1>(GetParam());
     Harness h;
     Game& g = h.game;
     g.Form_Load();
@@ -137,7 +139,8 @@ const char* Name(Idle idle) {
 class ModeCommandWhenIdle : public ::testing::TestWithParam<std::tuple<Idle, bool>> {};
 
 TEST_P(ModeCommandWhenIdle, StartsANewGameWithRedAndClearedScores) {
-    const auto [idle, twoPlayers] = GetParam();
+    const Idle idle = std::get<0>(GetParam());
+    const bool twoPlayers = std::get<1>(GetParam());
     Harness h;
     Game& g = h.game;
     g.Form_Load();
@@ -366,7 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
 class EndCommandWhileBusy : public ::testing::TestWithParam<std::tuple<Busy, bool>> {};
 
 TEST_P(EndCommandWhileBusy, StopsTheGameAtOnce) {
-    const auto [busy, altF4] = GetParam();
+    const Busy busy = std::get<0>(GetParam());
+    const bool altF4 = std::get<1>(GetParam());
     Harness h;
     Game& g = h.game;
     g.Form_Load();

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "state/variables.h"
 #include "surface/surface.h"
+#include "types/colour.h"
 
 namespace dunivo::test {
 namespace {

@@ -82,7 +82,7 @@ TEST_P(TurnHandOver, BlueGetsItsOwnAimAndRedKeepsIts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TurnHandOver,
+    , TurnHandOver,
     ::testing::Values(
         // The angle bar's change stores blue's angle with red's power; the power bar then corrects it.
         HandOver{

@@ -23,6 +23,16 @@ TEST(Utilities, SinDegAndCosDegTakeDegrees) {
     EXPECT_EQ(Game::SinDeg(90), 1.0);
 }
 
+// Flights repeat the game's own numbers to the last bit: pi is the 15-digit literal, whose
+// shortfall shows at 180 and 90 degrees, and pi / 180 is formed before the angle multiplies
+// it, which rounds 86 degrees differently from the other order.
+TEST(Utilities, SinDegAndCosDegKeepTheGamesPiAndItsRounding) {
+    EXPECT_NEAR(Game::SinDeg(180), 3.2310891488651735e-15, 1e-18);
+    EXPECT_NEAR(Game::CosDeg(90), 1.6155445744325867e-15, 1e-18);
+    EXPECT_EQ(Game::SinDeg(86), 0.9975640502598242);
+    EXPECT_EQ(Game::CosDeg(86), 0.069756473744126787);
+}
+
 // Only True (-1) is red's turn: a flag that was set some other way still means blue.
 TEST(Utilities, ShotVelocityTakesTheAimOfTheSideToPlay) {
     Harness h;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a finished build and checks what it holds, what it asks
-# for, and that the game it unpacks starts.
-#   package_test.sh BUILD_FOLDER
+# for, that Debian's checker finds nothing to say about it, and that the game it unpacks starts.
+#   package_test.sh BUILD_FOLDER [MAINTAINER]
+# MAINTAINER is what the build was configured with as DUNIVO_MAINTAINER, if anything.
 set -euo pipefail
 build=$(cd "$1" && pwd)
+maintainer=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -18,11 +20,15 @@ deb=${debs[0]}
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 
-# The files, where a desktop and the game look for them.
-expect=(usr/bin/dunivo usr/share/applications/dunivo.desktop usr/share/metainfo/io.github.dunivo.Dunivo.metainfo.xml)
+# The files, where a desktop, man and the game look for them.
+game=usr/games/dunivo
+doc=usr/share/doc/dunivo
+manual=usr/share/man/man6/dunivo.6.gz
+expect=("$game" usr/share/applications/dunivo.desktop usr/share/metainfo/io.github.dunivo.Dunivo.metainfo.xml
+  "$manual" "$doc/copyright" "$doc/changelog.gz")
 for sound in FireR FireB EarthQ CrashR CrashB Laugh Bye; do expect+=("usr/share/dunivo/sounds/$sound.WAV"); done
 for f in "${expect[@]}"; do [ -s "$root/$f" ] || fail "missing or empty: /$f"; done
-[ -x "$root/usr/bin/dunivo" ] || fail "/usr/bin/dunivo is not executable"
+[ -x "$root/$game" ] || fail "/$game is not executable"
 module=$(cd "$root" && find usr/lib -name dunivo-sound.so)
 [ -n "$module" ] && [ -s "$root/$module" ] || fail "missing the sound module"
 for size in 16 32 48 64 128; do
@@ -33,22 +39,30 @@ for size in 16 32 48 64 128; do
   dims=$(od -An -tu1 -j16 -N8 "$icon" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}')
   [ "$dims" = "${size}x${size}" ] || fail "icon $size is $dims"
 done
-unexpected=$(cd "$root" && find . -type f | sed 's|^\./||' | grep -v -e '^usr/bin/dunivo$' -e '^usr/lib/.*dunivo/dunivo-sound.so$' -e '^usr/share/dunivo/sounds/' \
-  -e '^usr/share/applications/' -e '^usr/share/metainfo/' -e '^usr/share/icons/hicolor/' || true)
+unexpected=$(cd "$root" && find . -type f | sed 's|^\./||' | grep -v -e "^$game\$" -e '^usr/lib/.*dunivo/dunivo-sound.so$' -e '^usr/share/dunivo/sounds/' \
+  -e '^usr/share/applications/' -e '^usr/share/metainfo/' -e '^usr/share/icons/hicolor/' -e "^$manual\$" -e "^$doc/copyright\$" \
+  -e "^$doc/changelog.gz\$" -e '^usr/share/lintian/overrides/dunivo$' || true)
 [ -z "$unexpected" ] || fail "files nobody asked for: $unexpected"
 
 # What it asks of the system.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libpulse0 libc6 libstdc++6 fonts-liberation2; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libpulse0 libc6 libstdc++6 fonts-liberation2 qt6-translations-l10n; do
   grep -qxF "$p" <<<"$names" || fail "Depends lacks $p"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = dunivo ] || fail "package name"
 version=$(dpkg-deb -f "$deb" Version)
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/io.github.dunivo.Dunivo.metainfo.xml" ||
   fail "the metainfo has no release $version"
-for elf in usr/bin/dunivo "$module"; do
+zcat "$root/$doc/changelog.gz" >"$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] || fail "the changelog's last entry is not $version"
+if [ -n "$maintainer" ]; then
+  [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "the maintainer is not $maintainer"
+else
+  dpkg-deb -f "$deb" Maintainer | grep -q '^Local build' || fail "a build with no maintainer does not say it is a local build"
+fi
+for elf in "$game" "$module"; do
   if ldd "$root/$elf" | grep -q 'not found'; then fail "unresolved libraries of $elf: $(ldd "$root/$elf" | grep 'not found')"; fi
 done
 
@@ -59,13 +73,30 @@ grep -qx 'Icon=dunivo' "$root/usr/share/applications/dunivo.desktop" || fail "Ic
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.dunivo.Dunivo.metainfo.xml" >"$work/as.log" 2>&1 ||
   { cat "$work/as.log"; fail "appstreamcli validate"; }
 
+# Debian's own checker: any tag fails, and an override must give its reason in a comment
+# right above it.
+overrides=$root/usr/share/lintian/overrides/dunivo
+if [ -f "$overrides" ]; then
+  unexplained=$(awk '!/^#/ && NF && prev !~ /^#/ {print} {prev = $0}' "$overrides")
+  [ -z "$unexplained" ] || fail "lintian overrides without a reason: $unexplained"
+fi
+# Lintian ends with 1 for an error tag and 2 when it could not check at all; its complaint
+# about running as root goes to standard error.
+status=0
+lintian --pedantic "$deb" >"$work/lintian.log" 2>"$work/lintian.err" || status=$?
+if [ "$status" -gt 1 ]; then cat "$work/lintian.err"; fail "lintian could not check the package"; fi
+if [ -s "$work/lintian.log" ]; then cat "$work/lintian.log"; fail "lintian --pedantic has something to say"; fi
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/$manual" 2>&1 >"$work/manual.txt")
+[ -z "$warnings" ] || fail "man warns about the manual page: $warnings"
+grep -q -e '--version' "$work/manual.txt" || fail "the manual page lacks the options"
+
 # The unpacked game starts and keeps running: the unpacked folder is a moved prefix, so it
 # also has to find its data from where it is.
 mkdir -p "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
 status=0
 XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen \
-  timeout 3 "$root/usr/bin/dunivo" >"$work/game.log" 2>&1 || status=$?
+  timeout 3 "$root/$game" >"$work/game.log" 2>&1 || status=$?
 [ "$status" -eq 124 ] || { cat "$work/game.log"; fail "the game ended by itself with status $status"; }
 if grep -q -e 'cannot play' -e 'no sound' "$work/game.log"; then fail "the game cannot find its sounds: $(cat "$work/game.log")"; fi
 

@@ -6,12 +6,15 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -157,6 +160,59 @@ TEST_F(DialogWindow, LongOptionWrapsToTwoWholeLinesBesideItsBox) {
     EXPECT_LT(needed.height(), 3 * metrics.lineSpacing());
     EXPECT_LE(needed.height(), caption->height());
     EXPECT_EQ(caption->buddy(), box);
+}
+
+// The row of a frame's top line, in the dialog's picture: the first of the frame's dark
+// line colour, looked for at the frame's right, clear of its title.
+int FrameLineRow(const QImage& picture, const QGroupBox* frame) {
+    const QRgb line = frame->palette().color(QPalette::Dark).rgb();
+    const int x = frame->geometry().right() - 10;
+    for (int y = frame->y(); y <= frame->geometry().bottom(); ++y)
+        if (picture.pixel(x, y) == line) return y;
+    ADD_FAILURE() << "no line drawn for " << frame->title().toStdString();
+    return frame->y();
+}
+
+// Where a check box draws a caption of its own, in the dialog's coordinates.
+int OwnCaptionLeft(const QCheckBox* box, const QWidget* window) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    return box->mapTo(window, box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).topLeft()).x();
+}
+
+TEST_F(DialogWindow, FramesCaptionsAndFocusAreDrawnCleanly) {
+    Open();
+    QGroupBox* speedFrame = find<QGroupBox>("Rychlost střely");
+    QGroupBox* otherFrame = find<QGroupBox>("Ostatní");
+    QLabel* caption = find<QLabel>(kPongCaption);
+    QCheckBox* next = find<QCheckBox>("Automaticky odstartovat další hru");
+    QFrame* track = ball() ? qobject_cast<QFrame*>(ball()->parentWidget()) : nullptr;
+    ASSERT_TRUE(speedFrame && otherFrame && caption && next && track);
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+    const QImage unfocused = window->grab().toImage();
+
+    // Each frame's line runs above what it holds, clear of it by a pixel at least.
+    EXPECT_LT(FrameLineRow(unfocused, speedFrame) + 1, track->mapTo(window.get(), QPoint(0, 0)).y());
+    const QRect text = caption->contentsRect().translated(caption->mapTo(window.get(), QPoint(0, 0)));
+    EXPECT_LT(FrameLineRow(unfocused, otherFrame) + 1, text.top());
+    // Both captions start at one x.
+    EXPECT_EQ(text.left(), OwnCaptionLeft(next, window.get()));
+
+    // Tabbed to, each box shows its focus round its caption, not only on its square.
+    const QRect nextCaption(OwnCaptionLeft(next, window.get()), next->mapTo(window.get(), QPoint(0, 0)).y(),
+                            next->geometry().right() - OwnCaptionLeft(next, window.get()), next->height());
+    const QRect pongCaption = caption->geometry().translated(otherFrame->mapTo(window.get(), QPoint(0, 0)));
+    for (auto [box, area] : {std::pair<QWidget*, QRect>{pongBox(), pongCaption}, {next, nextCaption}}) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(window->focusWidget(), &tab);
+        ASSERT_EQ(window->focusWidget(), box);
+        const QImage focused = window->grab().toImage();
+        EXPECT_NE(focused.copy(area), unfocused.copy(area))
+            << "no focus shown round the caption at " << area.x() << "," << area.y();
+    }
+    window->hide();
 }
 
 TEST_F(DialogWindow, ClickOnTheLongCaptionWorksItsBox) {

@@ -76,9 +76,7 @@ TEST_F(ShellKeys, AHeldKeyRepeatsAsX11SendsItAndTheKeysAreNotConsumed) {
     EXPECT_EQ(game.RedAim.Power, 505);
     EXPECT_EQ(game.lblPow.Caption, "505");
     EXPECT_EQ(shell->window().powerBar()->value(), 505);
-    QLabel* shown = nullptr;
-    for (QLabel* label : shell->window().findChildren<QLabel*>())
-        if (label->accessibleName() == "Síla") shown = label;
+    QLabel* shown = shell->window().labelOf(game.lblPow);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text(), "505");
 

@@ -30,13 +30,6 @@ protected:
     }
     ~WindowStartUp() override { shell.reset(); }
 
-    QLabel* label(const QString& accessibleName) const {
-        for (QLabel* l : shell->window().findChildren<QLabel*>())
-            if (l->accessibleName() == accessibleName) return l;
-        ADD_FAILURE() << "no label named " << accessibleName.toStdString();
-        return nullptr;
-    }
-
     PrivateConfig config_;
     std::unique_ptr<ui::Shell> shell;
 };
@@ -50,10 +43,10 @@ TEST_F(WindowStartUp, TheWindowOpensWithTheFirstGameReadyForRed) {
     EXPECT_EQ(window.statusLabel()->text(), QString("Hraje červený tank"));
     EXPECT_EQ(window.statusLabel()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 
-    QLabel* angle = label("Úhel");
-    QLabel* power = label("Síla");
-    QLabel* redScore = label("Skóre červeného");
-    QLabel* blueScore = label("Skóre modrého");
+    QLabel* angle = window.labelOf(shell->game().lblAng);
+    QLabel* power = window.labelOf(shell->game().lblPow);
+    QLabel* redScore = window.labelOf(shell->game().lblRedScore);
+    QLabel* blueScore = window.labelOf(shell->game().lblBlueScore);
     ASSERT_TRUE(angle && power && redScore && blueScore);
     EXPECT_EQ(angle->text(), QString("60"));
     EXPECT_EQ(power->text(), QString("400"));

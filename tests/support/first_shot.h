@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "state/variables.h"
+#include "types/records.h"
 
 namespace dunivo::test {
 

@@ -13,7 +13,7 @@
 
 #include "commands/setup_dialog.h"
 #include "game.h"
-#include "services.h"
+#include "services/services.h"
 
 namespace dunivo::test {
 

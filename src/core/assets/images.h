@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "assets/pixel_map.h"
+#include "surface/pixel_map.h"
 
 namespace dunivo {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "assets/sprites.h"
 
-#include "state/variables.h"
+#include "types/colour.h"
 
 namespace dunivo {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "assets/pixel_map.h"
-#include "surface/colour.h"
+#include "surface/pixel_map.h"
 #include "surface/surface.h"
+#include "types/colour.h"
 
 namespace dunivo {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "services.h"
+#include "services/services.h"
 #include "state/variables.h"
 
 namespace dunivo {

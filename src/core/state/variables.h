@@ -4,27 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "surface/colour.h"
+#include "types/records.h"
 
 namespace dunivo {
-
-// Flags are 16-bit words: true is -1 and negation is the bitwise complement.
-using Flag = std::int16_t;
-constexpr Flag kTrue = -1;
-constexpr Flag kFalse = 0;
-constexpr Flag Not(Flag f) { return static_cast<Flag>(~f); }
-
-struct AimData {
-    std::int16_t Angle = 0;  // degrees from straight up, -90 (left) .. 90 (right)
-    std::int16_t Power = 0;  // 40 .. 1000
-
-    friend bool operator==(const AimData&, const AimData&) = default;
-};
-
-struct Vector {
-    double X = 0.0;
-    double Y = 0.0;  // positive upward
-};
 
 // The variables the whole game shares.
 struct GameStuff {
@@ -56,15 +38,6 @@ struct WindowVariables {
     Flag StopFlight = kFalse;      // of tmTimer_Timer
     std::int16_t TickCount = 0;    // of tmTimer_Timer
 };
-
-// Colours that drawing and the hit tests share; compared exactly.
-constexpr Colour kSkyCyan = RGB(0, 255, 255);
-constexpr Colour kGroundGreen = RGB(0, 128, 0);
-constexpr Colour kPureRed = RGB(255, 0, 0);
-constexpr Colour kPureBlue = RGB(0, 0, 255);
-constexpr Colour kShellRed = RGB(192, 0, 0);
-constexpr Colour kNearCyan = RGB(0, 252, 255);
-constexpr Colour kBlack = RGB(0, 0, 0);
 
 // The status label's texts; the text is the game's phase.
 namespace phase {

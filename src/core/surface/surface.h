@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "assets/pixel_map.h"
-#include "surface/colour.h"
+#include "surface/pixel_map.h"
+#include "types/colour.h"
 
 namespace dunivo {
 
@@ -105,8 +105,5 @@ private:
     PixelRect dirty_;
     std::vector<FillSegment> fillStack_;  // scratch of FloodFill, kept to spare an allocation a tick
 };
-
-// Round half to even, as the game's conversions of real numbers to integers do.
-std::int32_t CInt(double value);
 
 }  // namespace dunivo

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "types/colour.h"
+
 namespace dunivo {
 
 // One character of a pixel map and the pixel it stands for, as 0xAARRGGBB:
@@ -23,7 +25,6 @@ struct PixelMap {
     std::uint32_t at(int x, int y) const { return argb[static_cast<std::size_t>(y * width + x)]; }
 };
 
-constexpr std::uint32_t Opaque(std::uint32_t rgb) { return 0xff000000u | rgb; }
 constexpr std::uint32_t kTransparent = 0x00000000u;
 
 // Builds a pixel map from rows of equal length, one character per pixel. A character

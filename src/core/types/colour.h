@@ -17,4 +17,16 @@ constexpr int RedOf(Colour c) { return static_cast<int>((c >> 16) & 0xff); }
 constexpr int GreenOf(Colour c) { return static_cast<int>((c >> 8) & 0xff); }
 constexpr int BlueOf(Colour c) { return static_cast<int>(c & 0xff); }
 
+// The pixel as the surface stores it: the colour with an opaque alpha byte.
+constexpr std::uint32_t Opaque(Colour rgb) { return 0xff000000u | rgb; }
+
+// Colours that drawing and the hit tests share; compared exactly.
+constexpr Colour kSkyCyan = RGB(0, 255, 255);
+constexpr Colour kGroundGreen = RGB(0, 128, 0);
+constexpr Colour kPureRed = RGB(255, 0, 0);
+constexpr Colour kPureBlue = RGB(0, 0, 255);
+constexpr Colour kShellRed = RGB(192, 0, 0);
+constexpr Colour kNearCyan = RGB(0, 252, 255);
+constexpr Colour kBlack = RGB(0, 0, 0);
+
 }  // namespace dunivo

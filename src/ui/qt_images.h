@@ -5,7 +5,7 @@
 #include <QIcon>
 #include <QImage>
 
-#include "assets/pixel_map.h"
+#include "surface/pixel_map.h"
 
 namespace dunivo::ui {
 

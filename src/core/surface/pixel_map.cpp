@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "assets/pixel_map.h"
+#include "surface/pixel_map.h"
 
 #include <cstdlib>
 

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "qt_texts.h"
+
+#include <QCoreApplication>
+
+namespace dunivo::ui {
+
+bool InstallCzechQtTexts(QTranslator& translator, const QString& folder) {
+    return translator.load("qtbase_cs", folder) && QCoreApplication::installTranslator(&translator);
+}
+
+}  // namespace dunivo::ui

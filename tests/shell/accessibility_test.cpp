@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "commands/setup_dialog.h"
+#include "message_boxes.h"
+#include "playfield_widget.h"
+#include "private_config.h"
+#include "setup_dialog_window.h"
+#include "shell.h"
+
+namespace dunivo::test {
+namespace {
+
+// What the accessibility bridge is told while this lives: each event's kind, its object,
+// and the role and name the object reports at that moment. Qt tells the bridge nothing while
+// no assistive tool listens, and on the offscreen platform none ever does: this listens.
+class SeenEvents {
+public:
+    struct Event {
+        QAccessible::Event type;
+        QObject* object;
+        QAccessible::Role role;
+        QString name;
+    };
+
+    SeenEvents() : previous_(QAccessible::installUpdateHandler(&Record)) {
+        events().clear();
+        platform()->setActive(true);
+    }
+    ~SeenEvents() {
+        platform()->setActive(false);
+        QAccessible::installUpdateHandler(previous_);
+    }
+    SeenEvents(const SeenEvents&) = delete;
+    SeenEvents& operator=(const SeenEvents&) = delete;
+
+    static std::vector<Event>& events() {
+        static std::vector<Event> seen;
+        return seen;
+    }
+    // The texts of the notifications that appeared, in order, one a line.
+    static std::string announcements() {
+        QStringList said;
+        for (const Event& e : events())
+            if (e.type == QAccessible::ObjectShow && e.role == QAccessible::Notification) said << e.name;
+        return said.join('\n').toStdString();
+    }
+    static bool sawAbout(QAccessible::Event type, const QObject* object) {
+        for (const Event& e : events())
+            if (e.type == type && e.object == object) return true;
+        return false;
+    }
+
+private:
+    static QPlatformAccessibility* platform() { return QGuiApplicationPrivate::platformIntegration()->accessibility(); }
+    static void Record(QAccessibleEvent* event) {
+        QAccessibleInterface* iface = event->accessibleInterface();
+        events().push_back({event->type(), event->object(), iface ? iface->role() : QAccessible::NoRole,
+                            iface ? iface->text(QAccessible::Name) : QString()});
+    }
+
+    QAccessible::UpdateHandler previous_;
+};
+
+// A label as a screen reader says it: the captions that label it, then its name.
+QString Reading(QObject* object) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    if (iface == nullptr) return {};
+    QStringList parts;
+    for (const auto& [label, relation] : iface->relations(QAccessible::Label)) parts << label->text(QAccessible::Name);
+    parts << iface->text(QAccessible::Name);
+    return parts.join(' ');
+}
+
+class StripAccessibility : public ::testing::Test {
+protected:
+    StripAccessibility() {
+        shell = std::make_unique<ui::Shell>();
+        shell->start();
+        shell->window().activateWindow();
+        shell->window().playfield()->setFocus();
+        QApplication::processEvents();
+    }
+
+    ui::MainWindow& window() { return shell->window(); }
+    Game& game() { return shell->game(); }
+
+    PrivateConfig config;
+    SeenEvents seen;  // from before the window is made, as with a screen reader already running
+    std::unique_ptr<ui::Shell> shell;
+};
+
+TEST_F(StripAccessibility, EveryLabelReadsWithWhatItMeans) {
+    const std::vector<std::pair<const Label*, QString>> readings{
+        {&game().lblAngle, "Úhel:"},
+        {&game().lblAng, "Úhel: 60"},
+        {&game().lblPower, "Síla:"},
+        {&game().lblPow, "Síla: 400"},
+        {&game().lblRedScore, "Skóre červeného 0"},
+        {&game().Label1, "Stav"},
+        {&game().lblBlueScore, "Skóre modrého 0"},
+        {&game().lblStat, "Stav Hraje červený tank"},
+    };
+    for (const auto& [label, reading] : readings) {
+        QLabel* widget = window().labelOf(*label);
+        ASSERT_NE(widget, nullptr) << reading.toStdString();
+        EXPECT_EQ(Reading(widget).toStdString(), reading.toStdString());
+    }
+    // Every label of the strip is one of them.
+    QWidget* strip = window().statusLabel()->parentWidget();
+    EXPECT_EQ(strip->findChildren<QLabel*>().size(), static_cast<qsizetype>(readings.size()));
+    // The strip is the window's status bar, which a screen reader reads out on request.
+    QAccessibleInterface* stripInterface = QAccessible::queryAccessibleInterface(strip);
+    ASSERT_NE(stripInterface, nullptr);
+    EXPECT_EQ(stripInterface->role(), QAccessible::StatusBar);
+}
+
+TEST_F(StripAccessibility, ChangesAreSignalledAndAnnouncedStatusFirst) {
+    EXPECT_EQ(SeenEvents::announcements(), "Hraje červený tank, Skóre červeného 0, Skóre modrého 0, Úhel 60, Síla 400")
+        << "the opening window says the whole strip";
+
+    // Space fires: the status label's new text is signalled, and said.
+    SeenEvents::events().clear();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(window().playfield(), &space);
+    ASSERT_EQ(game().lblStat.Caption, "Vystřeleno");
+    EXPECT_TRUE(SeenEvents::sawAbout(QAccessible::NameChanged, window().statusLabel()));
+    EXPECT_EQ(SeenEvents::announcements(), "Vystřeleno");
+    window().flightTimer().stop();
+
+    // What the core changes at once is said at once, whose turn or what happened first.
+    struct Change {
+        std::vector<std::pair<Label*, std::string>> texts;
+        std::string said;
+    };
+    const std::vector<Change> changes{
+        {{{&game().lblRedScore, "1"}}, "Skóre červeného 1"},
+        {{{&game().lblAng, "61"}}, "Úhel 61"},
+        {{{&game().lblPow, "450"}, {&game().lblBlueScore, "2"}, {&game().lblStat, "Stiskněte mezerník"}},
+         "Stiskněte mezerník, Skóre modrého 2, Síla 450"},
+    };
+    for (const Change& change : changes) {
+        SeenEvents::events().clear();
+        for (const auto& [label, text] : change.texts) label->Caption = text;
+        window().showState();
+        EXPECT_EQ(SeenEvents::announcements(), change.said);
+        for (const auto& [label, text] : change.texts)
+            EXPECT_TRUE(SeenEvents::sawAbout(QAccessible::NameChanged, window().labelOf(*label))) << text;
+    }
+    EXPECT_EQ(Reading(window().labelOf(game().lblBlueScore)).toStdString(), "Skóre modrého 2");
+
+    SeenEvents::events().clear();
+    window().showState();
+    EXPECT_EQ(SeenEvents::announcements(), "") << "nothing changed, nothing said";
+}
+
+// Role and name of every object under `root`, as a screen reader walks the tree.
+QStringList Tree(QAccessibleInterface* root) {
+    QStringList lines;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (child == nullptr) continue;
+        QString line = QString::number(child->role(), 16) + " " + child->text(QAccessible::Name);
+        if (QAccessibleValueInterface* value = child->valueInterface())
+            line += " = " + value->currentValue().toString();
+        lines << line;
+        lines << Tree(child);
+    }
+    return lines;
+}
+
+TEST(DialogAccessibility, EveryControlReadsWhole) {
+    GameStuff settings;
+    settings.Speed = 10;
+    SetupDialog dialog(settings);
+    dialog.Form_Load();
+    ui::SetupDialogWindow window(dialog, nullptr);
+    const QStringList tree = Tree(QAccessible::queryAccessibleInterface(&window));
+
+    auto line = [](QAccessible::Role role, const QString& name) { return QString::number(role, 16) + " " + name; };
+    const QStringList expected{
+        line(QAccessible::Grouping, "Rychlost střely"),
+        line(QAccessible::ScrollBar, "Rychlost střely") + " = 10",
+        line(QAccessible::StaticText, "rychle"),
+        line(QAccessible::StaticText, "10"),
+        line(QAccessible::StaticText, "pomalu"),
+        line(QAccessible::Grouping, "Ostatní"),
+        line(QAccessible::CheckBox,
+             "Při zalétnutí střely za okraj obrazovky přenést tuto střelu na druhý okraj obrazovky"),
+        line(QAccessible::CheckBox, "Automaticky odstartovat další hru"),
+        line(QAccessible::Button, "OK"),
+        line(QAccessible::Button, "Storno"),
+    };
+    for (const QString& control : expected) EXPECT_TRUE(tree.contains(control)) << control.toStdString();
+}
+
+TEST(BoxAccessibility, TheBoxGivesItsTitleAndItsPlainLines) {
+    QString name, description;
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box == nullptr || !box->isVisible()) continue;
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+            name = iface->text(QAccessible::Name);
+            description = iface->text(QAccessible::Description);
+            box->accept();
+        }
+    });
+    ui::QtMessageBoxes boxes([]() -> QWidget* { return nullptr; });
+    boxes.Show("Doleva, Doprava\tzměna úhlu\nMezerník\tvystřelení", MessageStyle::OkOnly, "Ovládání hry");
+    EXPECT_EQ(name, "Ovládání hry");
+    EXPECT_EQ(description, "Doleva, Doprava\tzměna úhlu\nMezerník\tvystřelení");
+}
+
+}  // namespace
+}  // namespace dunivo::test

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "playfield_widget.h"
+#include "private_config.h"
+#include "shell.h"
+
+namespace dunivo::test {
+namespace {
+
+// A key as the player presses it: to the focused field, or to the menu that is open.
+struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+// Each menu command reached the way a player reaches it, through the window's own shortcut
+// handling: F1 to F5 by their shortcuts, the items without one by the menus' access keys.
+class MenuShortcuts : public ::testing::Test {
+protected:
+    MenuShortcuts() {
+        shell = std::make_unique<ui::Shell>();
+        shell->start();
+        activate();
+    }
+
+    // A shortcut reaches only the active window; with no window manager, nothing gives the
+    // main window its activation back after a modal window.
+    void activate() {
+        shell->window().activateWindow();
+        shell->window().playfield()->setFocus();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&shell->window()));
+    }
+
+    void press(const std::vector<Press>& keys) {
+        for (const Press& p : keys) {
+            QWidget* target = QApplication::activePopupWidget();
+            if (target == nullptr) target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            QTest::keyClick(target, p.key, p.modifiers);
+        }
+    }
+
+    // Presses the keys, expecting them to open a modal window, which is closed again from
+    // inside its loop; returns the title it had.
+    std::string titleOfModalOpenedBy(const std::vector<Press>& keys) {
+        std::string title;
+        QObject scope;  // the closing must not outlive a press that opened nothing
+        QTimer::singleShot(0, &scope, [&title] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr) return;
+            title = modal->windowTitle().toStdString();
+            modal->close();
+        });
+        press(keys);
+        activate();
+        return title;
+    }
+
+    PrivateConfig config;  // declared first: made before the shell loads, gone after it
+    std::unique_ptr<ui::Shell> shell;
+};
+
+TEST_F(MenuShortcuts, OpenTheBoxesAndTheSettings) {
+    struct Case {
+        const char* command;
+        std::vector<Press> keys;
+        const char* title;
+    };
+    const std::vector<Case> cases{
+        {"keys", {{Qt::Key_F1}}, "Ovládání hry"},
+        {"settings", {{Qt::Key_F4}}, "Nastavení"},
+        {"news", {{Qt::Key_N, Qt::AltModifier}, {Qt::Key_N}}, "Nejdůležitější novinky"},
+        {"about", {{Qt::Key_N, Qt::AltModifier}, {Qt::Key_H}}, "Dunivo verze 1.1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(titleOfModalOpenedBy(c.keys), c.title) << c.command;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.command << ": a menu stayed open";
+        EXPECT_EQ(shell->game().lblStat.Caption, "Hraje červený tank") << c.command;
+    }
+}
+
+TEST_F(MenuShortcuts, F3AndF2SwitchTheMode) {
+    Game& game = shell->game();
+    press({{Qt::Key_F3}});
+    EXPECT_EQ(game.TwoPlayers, kTrue);
+    EXPECT_EQ(shell->window().windowTitle(), "Dunivo - Dva hráči");
+    press({{Qt::Key_F2}});
+    EXPECT_EQ(game.TwoPlayers, kFalse);
+    EXPECT_EQ(shell->window().windowTitle(), "Dunivo - Jeden hráč");
+}
+
+TEST_F(MenuShortcuts, F5PausesAndResumesAShell) {
+    Game& game = shell->game();
+    press({{Qt::Key_Space}});
+    ASSERT_EQ(game.Flying, kTrue);
+    ASSERT_TRUE(shell->window().flightTimer().isActive());
+    press({{Qt::Key_F5}});
+    EXPECT_FALSE(shell->window().flightTimer().isActive());
+    press({{Qt::Key_F5}});
+    EXPECT_TRUE(shell->window().flightTimer().isActive());
+}
+
+}  // namespace
+}  // namespace dunivo::test
