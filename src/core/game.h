@@ -12,19 +12,13 @@
 #include "surface/surface.h"
 #include "types/colour.h"
 #include "types/rounding.h"
+#include "types/virtual_keys.h"
 
 namespace dunivo {
 
 // Thrown by the end of the program to unwind whatever handlers are still running
 // (a wait inside a tick, say). Each entry from the shell catches it; see Game::Enter.
 struct ProgramEnded {};
-
-// Windows virtual-key codes and the modifier mask that Form_KeyDown speaks.
-namespace vk {
-constexpr std::int16_t Space = 32, PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39,
-                       Down = 40, Insert = 45, Delete = 46, F4 = 115;
-constexpr std::int16_t ShiftMask = 1, CtrlMask = 2, AltMask = 4;
-}  // namespace vk
 
 // One game: the main window's state, its controls as the game sees them, and every
 // procedure of the game. The shell shows these controls and forwards input to the

@@ -1,49 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "key_codes.h"
 
+#include <utility>
+
+#include "types/virtual_keys.h"
+
 namespace dunivo::ui {
 
+namespace {
+
+// The keypad's arrows, Page keys, Home, End, Insert and Delete come as these same keys, with
+// the keypad modifier, while Num Lock is off; with it on they are digits, which the game ignores.
+constexpr std::pair<Qt::Key, std::int16_t> kGameKeys[] = {
+    {Qt::Key_Space, vk::Space},   {Qt::Key_PageUp, vk::PageUp}, {Qt::Key_PageDown, vk::PageDown},
+    {Qt::Key_End, vk::End},       {Qt::Key_Home, vk::Home},     {Qt::Key_Left, vk::Left},
+    {Qt::Key_Up, vk::Up},         {Qt::Key_Right, vk::Right},   {Qt::Key_Down, vk::Down},
+    {Qt::Key_Insert, vk::Insert}, {Qt::Key_Delete, vk::Delete}, {Qt::Key_F4, vk::F4},
+};
+
+}  // namespace
+
 std::int16_t VirtualKeyCode(const QKeyEvent* event) {
-    const int key = event->key();
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<std::int16_t>('A' + (key - Qt::Key_A));
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<std::int16_t>('0' + (key - Qt::Key_0));
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<std::int16_t>(112 + (key - Qt::Key_F1));
-    switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Print: return 44;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_NumLock: return 144;
-    case Qt::Key_ScrollLock: return 145;
-    default: return 0;
-    }
+    for (const auto& [key, code] : kGameKeys)
+        if (event->key() == key) return code;
+    return vk::None;
 }
 
 std::int16_t ModifierMask(Qt::KeyboardModifiers modifiers) {
     std::int16_t mask = 0;
-    if (modifiers & Qt::ShiftModifier) mask |= 1;
-    if (modifiers & Qt::ControlModifier) mask |= 2;
-    if (modifiers & Qt::AltModifier) mask |= 4;
+    if (modifiers & Qt::ShiftModifier) mask |= vk::ShiftMask;
+    if (modifiers & Qt::ControlModifier) mask |= vk::CtrlMask;
+    if (modifiers & Qt::AltModifier) mask |= vk::AltMask;
     return mask;
 }
 

@@ -6,11 +6,11 @@
 
 namespace dunivo::ui {
 
-// The Windows virtual-key code of a Qt key, which is what the game's key handler speaks.
-// A key with no such code comes as 0: it still counts as a key being held.
+// The game's code for a Qt key (see types/virtual_keys.h); a key the game does not read comes as
+// vk::None, which still counts as a key being held.
 std::int16_t VirtualKeyCode(const QKeyEvent* event);
 
-// Shift 1, Ctrl 2, Alt 4.
+// The game's modifier mask: Shift, Ctrl and Alt; the keypad and Meta modifiers are not in it.
 std::int16_t ModifierMask(Qt::KeyboardModifiers modifiers);
 
 }  // namespace dunivo::ui

@@ -9,15 +9,14 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
-#include <cmath>
 #include <functional>
 #include <optional>
 
 #include "accessibility.h"
 #include "fonts.h"
-#include "qt_images.h"
 #include "key_codes.h"
 #include "playfield_widget.h"
+#include "qt_images.h"
 
 namespace dunivo::ui {
 
@@ -219,39 +218,24 @@ void MainWindow::showState() {
     const Timer& timer = game_.tmTimer;
     if (flightTimer_.interval() != timer.Interval) {
         flightTimer_.setInterval(timer.Interval);
-        flightSchedule_.reset();
+        flightSchedule_ = FlightSchedule(timer.Interval);
     }
     if (timer.Enabled != flightTimer_.isActive()) {
         if (timer.Enabled)
             flightTimer_.start();
         else
             flightTimer_.stop();
-        flightSchedule_.reset();
+        flightSchedule_ = FlightSchedule(timer.Interval);
     }
 }
 
 void MainWindow::flightTick() {
-    // The event loop fires a 1 ms timer late now and then; the ticks it missed are caught
-    // up here, a few at a time, so that a shell keeps the pace its speed setting promises.
-    constexpr int kMostTicksAtOnce = 4;
-    if (!flightSchedule_) {
-        flightSchedule_ = clock_.Monotonic();
-        ticksOnSchedule_ = 0;
-    }
-    // In whole microseconds, so that the clock's rounding cannot lose a tick that is due.
-    const qint64 elapsedUs = std::llround((clock_.Monotonic() - *flightSchedule_) * 1e6);
-    const qint64 due = elapsedUs / (1000 * std::max(game_.tmTimer.Interval, 1)) + 1;
-    int ticks = 0;
-    do {
+    flightSchedule_.RunDueTicks(clock_.Monotonic(), [this] {
         game_.Enter([this] { game_.tmTimer_Timer(); });
-        ++ticksOnSchedule_;
-        ++ticks;
-    } while (ticksOnSchedule_ < due && ticks < kMostTicksAtOnce && game_.tmTimer.Enabled && !game_.Ended());
-    if (ticksOnSchedule_ < due) {
-        // Too far behind: the schedule starts again with the tick just run as its first.
-        flightSchedule_ = clock_.Monotonic();
-        ticksOnSchedule_ = 1;
-    }
+        // The flight goes on while its timer runs, unless the tick that ended it fired the
+        // next shell (the computer's, or a new game's), which has not ticked yet.
+        return game_.tmTimer.Enabled && game_.JustFired == kFalse;
+    });
     if (!game_.Ended()) showState();
 }
 

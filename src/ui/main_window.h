@@ -3,8 +3,8 @@
 
 #include <QMainWindow>
 #include <QTimer>
-#include <optional>
 
+#include "ballistics/flight_schedule.h"
 #include "game.h"
 
 class QAction;
@@ -65,8 +65,9 @@ private:
     Announcer* announcer_ = nullptr;
     QAction* end_ = nullptr;
     QTimer flightTimer_;
-    std::optional<double> flightSchedule_;  // when the flight timer last started at its interval
-    qint64 ticksOnSchedule_ = 0;
+    // New whenever the timer starts, stops or changes its interval; replaced, never destroyed,
+    // since that may happen in a wait inside one of the ticks it runs.
+    FlightSchedule flightSchedule_{0};
     std::vector<ShownLabel> labels_;
     std::string shownCaption_;
     std::string shownEndCaption_;

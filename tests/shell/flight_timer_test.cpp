@@ -87,15 +87,8 @@ constexpr Do T = Do::Timeout;
 INSTANTIATE_TEST_SUITE_P(
     , CatchUp,
     ::testing::Values(
-        CatchUpCase{"OnTime", "10", {{T, 0, 1}, {T, 10, 1}, {T, 20, 1}, {T, 30, 1}}},
-        // A timeout that comes early still ticks once, and the schedule goes on.
-        CatchUpCase{"Early", "10", {{T, 0, 1}, {T, 4, 1}, {T, 10, 1}, {T, 20, 1}}},
-        // Due ticks count from the moment they are due.
+        // The window runs the ticks due on the game's clock; how many is the schedule's to say.
         CatchUpCase{"LateTicksCaughtUp", "10", {{T, 0, 1}, {T, 30, 3}, {T, 40, 1}}},
-        // A timer that fires slow still gives one tick an interval on average.
-        CatchUpCase{"SlowTimeouts", "10", {{T, 0, 1}, {T, 15, 1}, {T, 30, 2}, {T, 45, 1}, {T, 60, 2}}},
-        // Four at most, and a backlog beyond that is dropped, not worked off.
-        CatchUpCase{"LongStallDropsTheBacklog", "10", {{T, 0, 1}, {T, 100, 4}, {T, 110, 1}, {T, 120, 1}}},
         // Paused time is no backlog.
         CatchUpCase{"AfterAPause",
                     "10",
@@ -111,6 +104,42 @@ TEST_F(WindowFlight, TheTickThatEndsTheFlightStopsTheTimer) {
     for (int n = 0; n < 200 && h.game.tmTimer.Enabled; ++n) timeoutAt(10.0 * n);
     ASSERT_FALSE(h.game.tmTimer.Enabled) << "the shell is still in the air";
     EXPECT_FALSE(window.flightTimer().isActive());
+}
+
+// Red fires at the aim the game starts with; its shell lands clear of both tanks, and the
+// computer fires back after its wait inside the tick that landed red's.
+struct RedFires {
+    RedFires() {
+        h.settings.values["Settings/Speed"] = "10";
+        window.start();
+        window.enter([this] { h.game.Fire(); });
+    }
+    // One timeout of the flight timer, `ms` after the last.
+    void timeoutAfter(double ms) {
+        h.clock.now += ms / 1000;
+        QMetaObject::invokeMethod(&window.flightTimer(), "timeout");
+    }
+    Harness h;
+    ui::MainWindow window{h.game, h.clock};
+};
+
+TEST(NextShell, ALateTimeoutThatEndsTheFlightRunsNoTickOfTheNextShell) {
+    // A twin of the game learns how many ticks red's flight takes.
+    int redTicks = 0;
+    for (RedFires twin; twin.h.game.IsRedTurn == kTrue && redTicks < 1000; ++redTicks) twin.timeoutAfter(10);
+
+    RedFires game;
+    for (int n = 1; n < redTicks; ++n) game.timeoutAfter(10);
+    // Four ticks due: the first lands red's shell, and the computer fires inside it.
+    game.timeoutAfter(40);
+    ASSERT_EQ(game.h.game.IsRedTurn, kFalse);
+    ASSERT_EQ(game.h.game.Flying, kTrue);
+    EXPECT_EQ(game.h.game.JustFired, kTrue) << "blue's shell ticked inside red's timeout";
+    // Blue's shell keeps a schedule of its own: one tick a timeout on time.
+    game.timeoutAfter(10);
+    EXPECT_EQ(game.h.game.TickCount, 1);
+    game.timeoutAfter(10);
+    EXPECT_EQ(game.h.game.TickCount, 2);
 }
 
 }  // namespace

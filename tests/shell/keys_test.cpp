@@ -10,6 +10,7 @@
 #include <string>
 
 #include "harness.h"
+#include "key_codes.h"
 #include "main_window.h"
 #include "playfield_widget.h"
 #include "private_config.h"
@@ -111,53 +112,57 @@ struct KeyCase {
     const char* name;
     int key;
     Qt::KeyboardModifiers modifiers;
-    int angle;  // the bars after the press, from angle 30 and power 400
-    int power;
-    const char* status;
-    bool ends = false;
+    std::int16_t code;
+    std::int16_t mask;
 };
 
-class KeyCodes : public WindowKeys, public ::testing::WithParamInterface<KeyCase> {};
+class KeyCodes : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(KeyCodes, EachKeyDoesItsOwnThing) {
+TEST_P(KeyCodes, AQtKeyComesAsTheGamesCodeAndMask) {
     const KeyCase& c = GetParam();
-    ASSERT_EQ(QApplication::focusWidget(), window.playfield());
-    ASSERT_EQ(h.game.scrAngle.Value(), 30);
-    ASSERT_EQ(h.game.scrPower.Value(), 400);
-    press(window.playfield(), c.key, c.modifiers);
-    EXPECT_EQ(h.game.Ended(), c.ends);
-    if (c.ends) return;
-    EXPECT_EQ(h.game.scrAngle.Value(), c.angle);
-    EXPECT_EQ(h.game.scrPower.Value(), c.power);
-    EXPECT_EQ(h.game.lblStat.Caption, c.status);
+    const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+    EXPECT_EQ(ui::VirtualKeyCode(&event), c.code);
+    EXPECT_EQ(ui::ModifierMask(event.modifiers()), c.mask);
 }
 
-constexpr const char* kRedPlays = "Hraje červený tank";
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kKeypad = Qt::KeypadModifier;
 
 INSTANTIATE_TEST_SUITE_P(
     , KeyCodes,
-    ::testing::Values(KeyCase{"Left", Qt::Key_Left, Qt::NoModifier, 29, 400, kRedPlays},
-                      KeyCase{"Right", Qt::Key_Right, Qt::NoModifier, 31, 400, kRedPlays},
-                      KeyCase{"Up", Qt::Key_Up, Qt::NoModifier, 30, 401, kRedPlays},
-                      KeyCase{"Down", Qt::Key_Down, Qt::NoModifier, 30, 399, kRedPlays},
-                      KeyCase{"PageUp", Qt::Key_PageUp, Qt::NoModifier, 30, 410, kRedPlays},
-                      KeyCase{"PageDown", Qt::Key_PageDown, Qt::NoModifier, 30, 390, kRedPlays},
-                      KeyCase{"Home", Qt::Key_Home, Qt::NoModifier, 30, 1000, kRedPlays},
-                      KeyCase{"End", Qt::Key_End, Qt::NoModifier, 30, 40, kRedPlays},
-                      KeyCase{"Insert", Qt::Key_Insert, Qt::NoModifier, 90, 400, kRedPlays},
-                      KeyCase{"Delete", Qt::Key_Delete, Qt::NoModifier, -90, 400, kRedPlays},
-                      KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, 30, 400, "Vystřeleno"},
-                      KeyCase{"ShiftUpIsUp", Qt::Key_Up, Qt::ShiftModifier, 30, 401, kRedPlays},
-                      // Next to Insert among the codes, and no key of the game.
-                      KeyCase{"PrintScreen", Qt::Key_Print, Qt::NoModifier, 30, 400, kRedPlays},
-                      // Letters, digits and keys with no code are held, and do nothing else.
-                      KeyCase{"LetterA", Qt::Key_A, Qt::NoModifier, 30, 400, kRedPlays},
-                      KeyCase{"Digit1", Qt::Key_1, Qt::NoModifier, 30, 400, kRedPlays},
-                      KeyCase{"MenuKey", Qt::Key_Menu, Qt::NoModifier, 30, 400, kRedPlays},
-                      KeyCase{"AltF4", Qt::Key_F4, Qt::AltModifier, 0, 0, "", true},
-                      KeyCase{"ShiftAltF4", Qt::Key_F4, Qt::ShiftModifier | Qt::AltModifier, 30, 400, kRedPlays},
-                      KeyCase{"CtrlAltF4", Qt::Key_F4, Qt::ControlModifier | Qt::AltModifier, 30, 400, kRedPlays}),
+    ::testing::Values(
+        KeyCase{"Space", Qt::Key_Space, kNone, vk::Space, 0}, KeyCase{"PageUp", Qt::Key_PageUp, kNone, vk::PageUp, 0},
+        KeyCase{"PageDown", Qt::Key_PageDown, kNone, vk::PageDown, 0}, KeyCase{"End", Qt::Key_End, kNone, vk::End, 0},
+        KeyCase{"Home", Qt::Key_Home, kNone, vk::Home, 0}, KeyCase{"Left", Qt::Key_Left, kNone, vk::Left, 0},
+        KeyCase{"Up", Qt::Key_Up, kNone, vk::Up, 0}, KeyCase{"Right", Qt::Key_Right, kNone, vk::Right, 0},
+        KeyCase{"Down", Qt::Key_Down, kNone, vk::Down, 0}, KeyCase{"Insert", Qt::Key_Insert, kNone, vk::Insert, 0},
+        KeyCase{"Delete", Qt::Key_Delete, kNone, vk::Delete, 0}, KeyCase{"F4", Qt::Key_F4, kNone, vk::F4, 0},
+        // With Num Lock off the keypad sends the same keys, and its modifier is no mask.
+        KeyCase{"KeypadLeft", Qt::Key_Left, kKeypad, vk::Left, 0}, KeyCase{"KeypadUp", Qt::Key_Up, kKeypad, vk::Up, 0},
+        KeyCase{"KeypadRight", Qt::Key_Right, kKeypad, vk::Right, 0},
+        KeyCase{"KeypadDown", Qt::Key_Down, kKeypad, vk::Down, 0},
+        KeyCase{"KeypadPageUp", Qt::Key_PageUp, kKeypad, vk::PageUp, 0},
+        KeyCase{"KeypadPageDown", Qt::Key_PageDown, kKeypad, vk::PageDown, 0},
+        KeyCase{"KeypadDigitWithNumLock", Qt::Key_8, kKeypad, vk::None, 0},
+        KeyCase{"ShiftUp", Qt::Key_Up, Qt::ShiftModifier, vk::Up, vk::ShiftMask},
+        KeyCase{"CtrlUp", Qt::Key_Up, Qt::ControlModifier, vk::Up, vk::CtrlMask},
+        KeyCase{"AltF4", Qt::Key_F4, Qt::AltModifier, vk::F4, vk::AltMask},
+        KeyCase{"ShiftCtrlAltF4", Qt::Key_F4, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, vk::F4,
+                vk::ShiftMask | vk::CtrlMask | vk::AltMask},
+        KeyCase{"MetaIsNoModifier", Qt::Key_F4, Qt::MetaModifier, vk::F4, 0},
+        // Keys the game ignores, the neighbours of its own among them.
+        KeyCase{"F3", Qt::Key_F3, kNone, vk::None, 0}, KeyCase{"F5", Qt::Key_F5, kNone, vk::None, 0},
+        KeyCase{"PrintScreen", Qt::Key_Print, kNone, vk::None, 0},
+        KeyCase{"LetterA", Qt::Key_A, Qt::AltModifier, vk::None, vk::AltMask},
+        KeyCase{"Escape", Qt::Key_Escape, kNone, vk::None, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// The window hands each key on with its modifiers: Alt+F4 ends the game.
+TEST_F(WindowKeys, AltF4EndsTheGame) {
+    ASSERT_EQ(QApplication::focusWidget(), window.playfield());
+    press(window.playfield(), Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(h.game.Ended());
+}
 
 enum class Focus { Playfield, Nowhere, AnotherWindow };
 
