@@ -16,10 +16,10 @@
 namespace dunivo::ui {
 
 // The whole program on top of a QApplication: the Qt services, the game and its window.
-class Shell {
+class App {
 public:
-    Shell();
-    ~Shell();
+    App();
+    ~App();
 
     void start() { window_->start(); }
     Game& game() { return *game_; }
