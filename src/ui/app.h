@@ -26,7 +26,7 @@ public:
     MainWindow& window() { return *window_; }
 
 private:
-    QTranslator qtTexts_;  // Qt's own texts in Czech while the shell lives
+    QTranslator qtTexts_;  // Qt's own texts in Czech while the app lives
     QtClock clock_;
     QtRandom random_;
     DeferredSound sound_;

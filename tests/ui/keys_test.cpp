@@ -32,9 +32,9 @@ protected:
     }
 };
 
-class ShellKeys : public ::testing::Test {
+class UiKeys : public ::testing::Test {
 protected:
-    ShellKeys() {
+    UiKeys() {
         app = std::make_unique<ui::App>();
         app->start();
         app->window().activateWindow();
@@ -48,11 +48,11 @@ protected:
         QApplication::sendEvent(QApplication::focusWidget(), &event);
     }
 
-    PrivateConfig config;  // declared first: made before the shell loads, gone after it
+    PrivateConfig config;  // declared first: made before the app loads, gone after it
     std::unique_ptr<ui::App> app;
 };
 
-TEST_F(ShellKeys, AHeldKeyRepeatsAsX11SendsItAndTheKeysAreNotConsumed) {
+TEST_F(UiKeys, AHeldKeyRepeatsAsX11SendsItAndTheKeysAreNotConsumed) {
     ASSERT_EQ(QApplication::focusWidget(), app->window().playfield());
     Game& game = app->game();
     ASSERT_EQ(game.lblStat.Caption, "Hraje červený tank");

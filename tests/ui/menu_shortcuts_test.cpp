@@ -65,7 +65,7 @@ protected:
         return title;
     }
 
-    PrivateConfig config;  // declared first: made before the shell loads, gone after it
+    PrivateConfig config;  // declared first: made before the app loads, gone after it
     std::unique_ptr<ui::App> app;
 };
 
