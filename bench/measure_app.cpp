@@ -16,8 +16,8 @@
 #include <functional>
 #include <string>
 
+#include "app.h"
 #include "playfield_widget.h"
-#include "shell.h"
 
 namespace {
 
@@ -73,20 +73,20 @@ void Report(const char* what, double cpu, double wall) {
 }
 
 int Startup(long long t0) {
-    dunivo::ui::Shell shell;
-    EventCounter paints(shell.window().playfield(), QEvent::Paint, [t0] {
+    dunivo::ui::App app;
+    EventCounter paints(app.window().playfield(), QEvent::Paint, [t0] {
         std::printf("startup: first frame after %.1f ms\n", (RealtimeNs() - t0) / 1e6);
         // At once: the sound comes after the first frame and is measured on its own.
         QCoreApplication::exit(0);
     });
-    shell.start();
+    app.start();
     return QApplication::exec();
 }
 
 // The peak once the sound service is up, a moment after the first frame.
 int WithSound() {
-    dunivo::ui::Shell shell;
-    shell.start();
+    dunivo::ui::App app;
+    app.start();
     RunFor(1.0);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -95,8 +95,8 @@ int WithSound() {
 }
 
 int Idle(double seconds) {
-    dunivo::ui::Shell shell;
-    shell.start();
+    dunivo::ui::App app;
+    app.start();
     RunFor(1.0);
     const double cpu = CpuSeconds();
     QElapsedTimer wall;
@@ -109,14 +109,14 @@ int Idle(double seconds) {
 // The computer's one-second pause before its shot, or the two-second explosion: both
 // are waits that run the event loop inside a handler.
 int Wait(bool explosion) {
-    dunivo::ui::Shell shell;
-    shell.start();
+    dunivo::ui::App app;
+    app.start();
     RunFor(0.5);
-    Game& game = shell.game();
+    Game& game = app.game();
     const double cpu = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    shell.window().enter([&game, explosion] {
+    app.window().enter([&game, explosion] {
         if (explosion) {
             game.KillTank(kTrue);
         } else {
@@ -132,10 +132,10 @@ int Wait(bool explosion) {
 // speed that keeps the shell in the air for about 400 ticks, so the shell falls into the
 // ground and the turn passes; every tick does its full work.
 int Flights(int speed, double seconds) {
-    dunivo::ui::Shell shell;
-    shell.start();
-    Game& game = shell.game();
-    dunivo::ui::MainWindow& window = shell.window();
+    dunivo::ui::App app;
+    app.start();
+    Game& game = app.game();
+    dunivo::ui::MainWindow& window = app.window();
     window.enter([&game, speed] {
         game.mnuMulti_Click();
         game.Speed = static_cast<std::uint8_t>(speed);

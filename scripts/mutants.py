@@ -36,7 +36,7 @@ LISTS = ROOT / "tests" / "mutants"
 # Which test program sees which part of the tree, and what it needs built to run.
 SUITES = {
     "core": {"targets": ["core_tests"], "program": "core_tests"},
-    "shell": {"targets": ["shell_tests", "dunivo", "dunivo-sound", "dunivo_sounds"], "program": "shell_tests"},
+    "ui": {"targets": ["ui_tests", "dunivo", "dunivo-sound", "dunivo_sounds"], "program": "ui_tests"},
 }
 
 
@@ -44,7 +44,7 @@ def suite_for(path):
     if path.startswith("src/core/"):
         return "core"
     if path.startswith("src/ui/") or path == "src/main.cpp":
-        return "shell"
+        return "ui"
     return None
 
 

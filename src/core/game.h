@@ -17,11 +17,11 @@
 namespace dunivo {
 
 // Thrown by the end of the program to unwind whatever handlers are still running
-// (a wait inside a tick, say). Each entry from the shell catches it; see Game::Enter.
+// (a wait inside a tick, say). Each entry from the front end catches it; see Game::Enter.
 struct ProgramEnded {};
 
 // One game: the main window's state, its controls as the game sees them, and every
-// procedure of the game. The shell shows these controls and forwards input to the
+// procedure of the game. The front end shows these controls and forwards input to the
 // handlers; the procedures keep their names, and their definitions live in the
 // subsystem folders (battlefield/, ballistics/, players/, commands/).
 class Game : public GameStuff, public WindowVariables {
@@ -33,7 +33,7 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // Runs one entry from the shell (a key, a tick, a menu command, a bar moved by the
+    // Runs one entry from the front end (a key, a tick, a menu command, a bar moved by the
     // mouse). Once the program has ended, nothing runs any more.
     template <typename F>
     void Enter(F&& handler) {

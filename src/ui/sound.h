@@ -23,7 +23,7 @@ public:
     ~QtSound() override;
     void Play(const std::string& path) override;
     // Connects to the audio server, which takes a few milliseconds and some memory: the
-    // shell asks for it once the window is on the screen, so that neither the first frame
+    // front end asks for it once the window is on the screen, so that neither the first frame
     // nor the first shot waits for it. Play() does it itself if it was not done.
     void Warm();
 

@@ -14,7 +14,7 @@
 namespace dunivo::test {
 namespace {
 
-// A first game loaded, red to play; keys go in as the shell sends them.
+// A first game loaded, red to play; keys go in as the front end sends them.
 class Keys : public ::testing::Test {
 protected:
     void SetUp() override { game.Form_Load(); }

@@ -228,7 +228,7 @@ private:
     Event RandomKeyDown() {
         const std::int16_t code = kKeyCodes[Uniform(0, Last(kKeyCodes))];
         std::int16_t mask = kMasks[Uniform(0, Last(kMasks))];
-        // Alt+F4 ends the program, which the soak leaves to the shell's tests.
+        // Alt+F4 ends the program, which the soak leaves to the front end's tests.
         if (code == vk::F4 && mask == vk::AltMask) mask = vk::AltMask | vk::ShiftMask;
         return {Input::KeyDown, code, mask};
     }
@@ -274,7 +274,7 @@ private:
         }
     }
 
-    // Runs one input as the shell would, then checks everything.
+    // Runs one input as the front end would, then checks everything.
     void Deliver(const Event& e) {
         if (e.input == Input::Tick && !game_.tmTimer.Enabled) return;  // a stopped timer delivers nothing
         if (depth_ == 0)

@@ -18,7 +18,7 @@ public:
     // once, then again while ticks are due, four at most; a backlog beyond that is dropped.
     // `tick` runs one tick of the flight and says whether the flight goes on: once it says
     // no, this timeout runs no more, and the next one starts counting anew. A tick that ends
-    // the flight may replace the schedule with a new one (the shell shows the game's state
+    // the flight may replace the schedule with a new one (the front end shows the game's state
     // in a wait), which the run then leaves as new.
     void RunDueTicks(double now, const std::function<bool()>& tick);
 

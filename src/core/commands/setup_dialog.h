@@ -6,7 +6,7 @@
 
 namespace dunivo {
 
-// The settings dialog's logic. A fresh one is made for every opening; the shell shows it
+// The settings dialog's logic. A fresh one is made for every opening; the front end shows it
 // and forwards the dialog's events. It reports back only through the three settings.
 class SetupDialog {
 public:

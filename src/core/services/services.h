@@ -5,7 +5,7 @@
 
 namespace dunivo {
 
-// What the game asks of the platform. The shell gives Qt-backed implementations, the
+// What the game asks of the platform. The front end gives Qt-backed implementations, the
 // tests give fakes, so that time, randomness, sound and the event loop are under control.
 
 struct TimeOfDay {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app.h"
 #include "private_config.h"
-#include "shell.h"
 
 namespace dunivo::test {
 namespace {
@@ -48,11 +48,11 @@ void Wheel(QScrollBar* bar, int notches) {
 
 TEST(AimBars, TheWheelMovesABarThroughTheSameChangeAsAClick) {
     PrivateConfig config;
-    ui::Shell shell;
-    shell.start();
-    Game& game = shell.game();
-    QScrollBar* power = shell.window().powerBar();
-    QScrollBar* angle = shell.window().angleBar();
+    ui::App app;
+    app.start();
+    Game& game = app.game();
+    QScrollBar* power = app.window().powerBar();
+    QScrollBar* angle = app.window().angleBar();
     ASSERT_EQ(power->value(), 400);
 
     struct Move {

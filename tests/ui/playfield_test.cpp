@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QTimer>
 
+#include "app.h"
 #include "private_config.h"
-#include "shell.h"
 #include "shown_field.h"
 
 namespace dunivo::test {
@@ -31,10 +31,10 @@ int DifferingPixels(const QImage& shown, const QImage& core) {
 // erases in between, after each frame it must show the field exactly.
 TEST(Playfield, ThroughAFlightEachFrameShowsTheFieldExactly) {
     const PrivateConfig config;
-    ui::Shell shell;
-    shell.start();
-    ui::MainWindow& window = shell.window();
-    Game& game = shell.game();
+    ui::App app;
+    app.start();
+    ui::MainWindow& window = app.window();
+    Game& game = app.game();
     LetFramesPaint();
     ASSERT_EQ(DifferingPixels(ShownField(window), CoreField(game.pctField)), 0) << "at the start";
 

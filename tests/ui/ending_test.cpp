@@ -12,21 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "shell.h"
+#include "app.h"
 
 namespace dunivo::test {
 namespace {
 
-using ui::Shell;
+using ui::App;
 
 // A whole program run on the real event loop: `wait` is an entry that blocks in one of the
 // game's waits, and `end` ends the program from inside that wait. Measures how long the
 // run took and keeps what the game looked like at the moment of the end.
 class EndingInsideAWait : public ::testing::Test {
 protected:
-    void Run(const std::function<void(Game&)>& wait, const std::function<void(Shell&)>& end) {
-        shell.start();
-        Game& g = shell.game();
+    void Run(const std::function<void(Game&)>& wait, const std::function<void(App&)>& end) {
+        app.start();
+        Game& g = app.game();
         QElapsedTimer clock;
         clock.start();
         bool waitReturned = false;
@@ -38,9 +38,9 @@ protected:
                 status = g.lblStat.Caption;
                 flying = g.Flying;
                 field.assign(g.pctField.Bits(), g.pctField.Bits() + g.pctField.Width() * g.pctField.Height());
-                end(shell);
+                end(app);
             });
-            shell.window().enter([&] { wait(g); });
+            app.window().enter([&] { wait(g); });
             waitReturned = true;
         });
         // Only a program that never ends waits for this: it fails rather than hangs.
@@ -59,18 +59,18 @@ protected:
     }
 
     void ExpectEndedCleanly() {
-        Game& g = shell.game();
+        Game& g = app.game();
         EXPECT_EQ(exitCode, 0);
         EXPECT_LT(elapsedMs, 500) << "the wait ran on after the end";
         EXPECT_TRUE(g.Ended());
-        EXPECT_FALSE(shell.window().isVisible());
-        EXPECT_FALSE(shell.window().flightTimer().isActive());
+        EXPECT_FALSE(app.window().isVisible());
+        EXPECT_FALSE(app.window().flightTimer().isActive());
         EXPECT_EQ(g.lblStat.Caption, status);
         EXPECT_EQ(g.Flying, flying);
         EXPECT_TRUE(std::equal(field.begin(), field.end(), g.pctField.Bits())) << "drawn after the end";
     }
 
-    Shell shell;
+    App app;
     int exitCode = -1;
     qint64 elapsedMs = 0;
     std::string status;
@@ -84,15 +84,15 @@ TEST_F(EndingInsideAWait, CloseButtonDuringTheComputersPause) {
             g.SetupTurn(kFalse);
             g.ComputerTurn();
         },
-        [](Shell& s) { s.window().close(); });
+        [](App& s) { s.window().close(); });
     ExpectEndedCleanly();
     EXPECT_EQ(status, "Hraje modrý tank");
-    EXPECT_EQ(shell.game().Flying, kFalse) << "the computer fired after the end";
+    EXPECT_EQ(app.game().Flying, kFalse) << "the computer fired after the end";
 }
 
 TEST_F(EndingInsideAWait, EndCommandDuringTheExplosion) {
     Run([](Game& g) { g.KillTank(kFalse); },
-        [](Shell& s) {
+        [](App& s) {
             QAction* endItem = nullptr;
             for (QAction* action : s.window().findChildren<QAction*>())
                 if (action->text() == "Konec\tAlt+F4") endItem = action;
@@ -100,7 +100,7 @@ TEST_F(EndingInsideAWait, EndCommandDuringTheExplosion) {
             endItem->trigger();
         });
     ExpectEndedCleanly();
-    EXPECT_EQ(shell.game().lblRedScore.Caption, "1") << "scored before the explosion's wait";
+    EXPECT_EQ(app.game().lblRedScore.Caption, "1") << "scored before the explosion's wait";
 }
 
 TEST_F(EndingInsideAWait, AltF4DuringThePauseBeforeTheNextGame) {
@@ -113,7 +113,7 @@ TEST_F(EndingInsideAWait, AltF4DuringThePauseBeforeTheNextGame) {
             g.Wait(1);
             g.Fire();
         },
-        [](Shell& s) { s.window().enter([&] { s.game().Form_KeyDown(115, 4); }); });
+        [](App& s) { s.window().enter([&] { s.game().Form_KeyDown(115, 4); }); });
     ExpectEndedCleanly();
     EXPECT_EQ(status, "Strpení...");
 }

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "app.h"
 #include "child_process.h"
 #include "setup_dialog_window.h"
-#include "shell.h"
 
 // A signal asks the program to end, whatever it is doing: the process exits with 0 at once,
 // nothing of the game runs after it, and the settings file stays as a save left it. Each
@@ -34,8 +34,8 @@
 namespace dunivo::test {
 namespace {
 
+using ui::App;
 using ui::SetupDialogWindow;
-using ui::Shell;
 
 #ifdef __SANITIZE_ADDRESS__
 constexpr int kPromptMs = 3000;  // the exit includes the leak check
@@ -97,35 +97,35 @@ struct Moment {
     const char* role;
     int speed;    // of the settings file the child starts with
     bool frozen;  // nothing may change on the field while the game is there
-    std::function<void(Shell&, const std::function<void()>& ready)> arrange;
+    std::function<void(App&, const std::function<void()>& ready)> arrange;
 };
 
 // `ready` inside the wait or modal loop that `entry` goes into.
-void ReadyInside(Shell& shell, const std::function<void()>& ready, const std::function<void(Game&)>& entry) {
-    QTimer::singleShot(0, &shell.window(), ready);
-    shell.window().enter([&] { entry(shell.game()); });
+void ReadyInside(App& app, const std::function<void()>& ready, const std::function<void(Game&)>& entry) {
+    QTimer::singleShot(0, &app.window(), ready);
+    app.window().enter([&] { entry(app.game()); });
 }
 
 const std::vector<Moment>& Moments() {
     static const std::vector<Moment> moments{
         {"flight", 150, false,
-         [](Shell& s, const std::function<void()>& ready) {
+         [](App& s, const std::function<void()>& ready) {
              s.window().enter([&] { s.game().Form_KeyDown(vk::Space, 0); });
              ready();  // the flight timer ticks on in the event loop
          }},
         {"explosion", 10, true,
-         [](Shell& s, const std::function<void()>& ready) {
+         [](App& s, const std::function<void()>& ready) {
              ReadyInside(s, ready, [](Game& g) { g.KillTank(kFalse); });
          }},
         {"computer's pause", 10, true,
-         [](Shell& s, const std::function<void()>& ready) {
+         [](App& s, const std::function<void()>& ready) {
              ReadyInside(s, ready, [](Game& g) {
                  g.SetupTurn(kFalse);
                  g.ComputerTurn();
              });
          }},
         {"pause before the next game", 10, true,
-         [](Shell& s, const std::function<void()>& ready) {
+         [](App& s, const std::function<void()>& ready) {
              ReadyInside(s, ready, [](Game& g) {
                  g.AutoNext = 1;
                  g.lblStat.Caption = phase::kPatience;
@@ -134,7 +134,7 @@ const std::vector<Moment>& Moments() {
              });
          }},
         {"settings dialog", 10, true,
-         [](Shell& s, const std::function<void()>& ready) {
+         [](App& s, const std::function<void()>& ready) {
              QTimer::singleShot(0, &s.window(), [ready] {
                  // Changed, but neither OK nor Storno: nothing of it may be stored.
                  SetupDialogWindow* dialog = VisibleTopLevel<SetupDialogWindow>();
@@ -149,14 +149,14 @@ const std::vector<Moment>& Moments() {
              s.window().enter([&] { s.game().mnuSetup_Click(); });
          }},
         {"message box", 10, true,
-         [](Shell& s, const std::function<void()>& ready) {
+         [](App& s, const std::function<void()>& ready) {
              QTimer::singleShot(0, &s.window(), [ready] {
                  if (VisibleTopLevel<QMessageBox>() != nullptr) ready();
              });
              s.window().enter([&] { s.game().mnuHelp_Click(); });
          }},
         {"short game", 1, false,
-         [](Shell& s, const std::function<void()>& ready) {
+         [](App& s, const std::function<void()>& ready) {
              // Red's shot and the computer's answer in real time, until red plays again or a
              // tank is destroyed.
              s.window().enter([&] { s.game().Form_KeyDown(vk::Space, 0); });
@@ -177,15 +177,15 @@ const std::vector<Moment>& Moments() {
 
 // The other ways to end, as the user takes them; none of them reaches the main window while a
 // modal box is open.
-void EndBy(Shell& shell, const QByteArray& way) {
+void EndBy(App& app, const QByteArray& way) {
     if (way == "close button") {
-        shell.window().close();
+        app.window().close();
     } else if (way == "Alt+F4") {
-        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &shell.window();
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &app.window();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
         QApplication::sendEvent(target, &press);
     } else if (way == "End") {
-        for (QAction* action : shell.window().findChildren<QAction*>())
+        for (QAction* action : app.window().findChildren<QAction*>())
             if (action->text() == "Konec\tAlt+F4") action->trigger();
     } else {
         ADD_FAILURE() << "no way to end called " << way.toStdString();
@@ -196,9 +196,9 @@ void EndBy(Shell& shell, const QByteArray& way) {
 // (or ends itself there the way DUNIVO_END_BY names).
 void PlayMoment(const Moment& moment) {
     const QByteArray endBy = qgetenv("DUNIVO_END_BY");
-    Shell shell;
-    shell.start();
-    Game& g = shell.game();
+    App app;
+    app.start();
+    Game& g = app.game();
     ASSERT_EQ(g.Speed, moment.speed) << "the settings file did not load";
 
     QObject scope;
@@ -208,13 +208,13 @@ void PlayMoment(const Moment& moment) {
     Flag flying = kFalse;
     std::vector<std::uint32_t> field;
     QTimer::singleShot(0, &scope, [&] {
-        moment.arrange(shell, [&] {
+        moment.arrange(app, [&] {
             ready = true;
             status = g.lblStat.Caption;
             flying = g.Flying;
             field.assign(g.pctField.Bits(), g.pctField.Bits() + g.pctField.Width() * g.pctField.Height());
             SayToParent("ready");
-            if (!endBy.isEmpty()) QTimer::singleShot(0, &shell.window(), [&] { EndBy(shell, endBy); });
+            if (!endBy.isEmpty()) QTimer::singleShot(0, &app.window(), [&] { EndBy(app, endBy); });
         });
         arranged = true;
     });
@@ -226,8 +226,8 @@ void PlayMoment(const Moment& moment) {
 
     EXPECT_TRUE(ready);
     EXPECT_TRUE(g.Ended());
-    EXPECT_FALSE(shell.window().isVisible());
-    EXPECT_FALSE(shell.window().flightTimer().isActive());
+    EXPECT_FALSE(app.window().isVisible());
+    EXPECT_FALSE(app.window().flightTimer().isActive());
     if (moment.frozen) {
         EXPECT_TRUE(arranged) << "the entry did not unwind";
         EXPECT_EQ(g.lblStat.Caption, status) << "the game went on after the end";
@@ -324,8 +324,8 @@ TEST(Termination, TheGameEndsWithZeroOnSigtermRightAfterItsStart) {
 TEST(Termination, ASignalDuringSavesLeavesOneWholeSave) {
     auto valuesOf = [](int n) { return SettingsText(1 + n % 150, n % 2, n / 2 % 2); };
     if (ChildRole() == "saving") {
-        Shell shell;
-        shell.start();
+        App app;
+        app.start();
         QObject scope;
         std::function<void(int)> save = [&](int n) {
             QTimer::singleShot(0, &scope, [&, n] {
@@ -342,8 +342,8 @@ TEST(Termination, ASignalDuringSavesLeavesOneWholeSave) {
                 for (QPushButton* button : dialog->findChildren<QPushButton*>())
                     if (button->text() == "OK") button->click();
             });
-            shell.window().enter([&] { shell.game().mnuSetup_Click(); });
-            if (shell.game().Ended()) return;
+            app.window().enter([&] { app.game().mnuSetup_Click(); });
+            if (app.game().Ended()) return;
             std::printf("saved %d\n", n);
             std::fflush(stdout);
             QTimer::singleShot(0, &scope, [&save, n] { save(n + 1); });

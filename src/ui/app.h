@@ -16,17 +16,17 @@
 namespace dunivo::ui {
 
 // The whole program on top of a QApplication: the Qt services, the game and its window.
-class Shell {
+class App {
 public:
-    Shell();
-    ~Shell();
+    App();
+    ~App();
 
     void start() { window_->start(); }
     Game& game() { return *game_; }
     MainWindow& window() { return *window_; }
 
 private:
-    QTranslator qtTexts_;  // Qt's own texts in Czech while the shell lives
+    QTranslator qtTexts_;  // Qt's own texts in Czech while the app lives
     QtClock clock_;
     QtRandom random_;
     DeferredSound sound_;

@@ -12,15 +12,15 @@
 #include <QTimer>
 #include <functional>
 
+#include "app.h"
 #include "private_config.h"
 #include "setup_dialog_window.h"
-#include "shell.h"
 
 namespace dunivo::test {
 namespace {
 
+using ui::App;
 using ui::SetupDialogWindow;
-using ui::Shell;
 
 // The per-user store in a folder of its own, so no test touches the user's settings.
 class RealSettingsStore : public ::testing::Test {
@@ -40,7 +40,7 @@ protected:
     }
 
     // Opens the settings dialog through its command and lets `work` do what a user would.
-    static void WorkSetupDialog(Shell& shell, const std::function<void(SetupDialogWindow&)>& work) {
+    static void WorkSetupDialog(App& app, const std::function<void(SetupDialogWindow&)>& work) {
         bool found = false;
         QObject scope;  // cancels the work if the dialog never shows
         QTimer::singleShot(0, &scope, [&] {
@@ -52,7 +52,7 @@ protected:
                 return;
             }
         });
-        shell.window().enter([&] { shell.game().mnuSetup_Click(); });
+        app.window().enter([&] { app.game().mnuSetup_Click(); });
         EXPECT_TRUE(found);
     }
     static QCheckBox* Box(SetupDialogWindow& dialog, bool pong) {
@@ -72,20 +72,20 @@ private:
 
 TEST_F(RealSettingsStore, OkStoresAndTheNextStartLoadsThem) {
     {
-        Shell shell;
-        shell.start();
-        ASSERT_EQ(shell.game().Speed, 10) << "an empty store gives the defaults";
-        WorkSetupDialog(shell, [](SetupDialogWindow& dialog) {
+        App app;
+        app.start();
+        ASSERT_EQ(app.game().Speed, 10) << "an empty store gives the defaults";
+        WorkSetupDialog(app, [](SetupDialogWindow& dialog) {
             dialog.findChild<QScrollBar*>()->setValue(42);
             Box(dialog, true)->click();
             Box(dialog, false)->click();
             Button(dialog, "OK")->click();
         });
-        EXPECT_EQ(shell.window().flightTimer().interval(), 42);
+        EXPECT_EQ(app.window().flightTimer().interval(), 42);
     }
     EXPECT_EQ(contents(), "[Settings]\nNext=1\nPong=1\nSpeed=42\n");
 
-    Shell next;
+    App next;
     next.start();
     EXPECT_EQ(next.game().Speed, 42);
     EXPECT_EQ(next.game().Pong, 1);
@@ -95,9 +95,9 @@ TEST_F(RealSettingsStore, OkStoresAndTheNextStartLoadsThem) {
 
 TEST_F(RealSettingsStore, StornoStillWritesTheValues) {
     ASSERT_FALSE(QFile::exists(file()));
-    Shell shell;
-    shell.start();
-    WorkSetupDialog(shell, [](SetupDialogWindow& dialog) {
+    App app;
+    app.start();
+    WorkSetupDialog(app, [](SetupDialogWindow& dialog) {
         dialog.findChild<QScrollBar*>()->setValue(99);
         Box(dialog, true)->click();
         Button(dialog, "Storno")->click();
@@ -113,11 +113,11 @@ TEST_F(RealSettingsStore, HandEditedValuesLoadAsBytesOrDefaults) {
     for (const Case& c : {Case{"Speed=150", 150}, Case{"Speed=\" 7\"", 7}, Case{"Speed=7x", 10}, Case{"Speed=0", 10},
                           Case{"Speed=1, 2", 10}}) {
         write("[Settings]\nNext=1\nPong=1\n" + c.speedLine + "\n");
-        Shell shell;
-        shell.start();
-        EXPECT_EQ(shell.game().Speed, c.speed) << c.speedLine.toStdString();
-        EXPECT_EQ(shell.game().Pong, 1);
-        EXPECT_EQ(shell.game().AutoNext, 1);
+        App app;
+        app.start();
+        EXPECT_EQ(app.game().Speed, c.speed) << c.speedLine.toStdString();
+        EXPECT_EQ(app.game().Pong, 1);
+        EXPECT_EQ(app.game().AutoNext, 1);
     }
 }
 

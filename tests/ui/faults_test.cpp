@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "app.h"
 #include "child_process.h"
 #include "setup_dialog_window.h"
-#include "shell.h"
 
 // Whatever lies where the settings belong, the game starts and plays, a save that fails is
 // reported once on standard error, and what was there stays whole. The store looks up its
@@ -34,8 +34,8 @@
 namespace dunivo::test {
 namespace {
 
+using ui::App;
 using ui::SetupDialogWindow;
-using ui::Shell;
 
 constexpr const char* kUnset = "\x01";
 constexpr const char* kReport = "dunivo: cannot save the settings";
@@ -46,17 +46,17 @@ constexpr const char* kSaved = "Pong=1 Speed=78 Next=1";
 
 // The child: a start, a shot with a tick, and two saves through the settings dialog.
 void PlayAndSaveTwice() {
-    Shell shell;
-    shell.start();
-    Game& g = shell.game();
+    App app;
+    app.start();
+    Game& g = app.game();
     std::printf("loaded Pong=%d Speed=%d Next=%d\n", g.Pong, g.Speed, g.AutoNext);
     std::fflush(stdout);
     EXPECT_TRUE(g.StatusIs(phase::kRedPlays));
 
-    shell.window().enter([&] { g.Form_KeyDown(vk::Space, 0); });
+    app.window().enter([&] { g.Form_KeyDown(vk::Space, 0); });
     EXPECT_EQ(g.Flying, kTrue);
     const double y = g.ShotY;
-    shell.window().enter([&] { g.tmTimer_Timer(); });
+    app.window().enter([&] { g.tmTimer_Timer(); });
     EXPECT_NE(g.ShotY, y) << "no tick ran";
 
     for (int speed : {77, 78}) {
@@ -73,7 +73,7 @@ void PlayAndSaveTwice() {
                     if (button->text() == "OK") button->click();
             }
         });
-        shell.window().enter([&] { g.mnuSetup_Click(); });
+        app.window().enter([&] { g.mnuSetup_Click(); });
         EXPECT_TRUE(found);
         EXPECT_EQ(g.Speed, speed) << "the game lost the new setting";
     }

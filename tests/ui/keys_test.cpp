@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "app.h"
 #include "harness.h"
 #include "key_codes.h"
 #include "main_window.h"
 #include "playfield_widget.h"
 #include "private_config.h"
-#include "shell.h"
 
 namespace dunivo::test {
 namespace {
@@ -33,13 +33,13 @@ protected:
     }
 };
 
-class ShellKeys : public ::testing::Test {
+class UiKeys : public ::testing::Test {
 protected:
-    ShellKeys() {
-        shell = std::make_unique<ui::Shell>();
-        shell->start();
-        shell->window().activateWindow();
-        shell->window().playfield()->setFocus();
+    UiKeys() {
+        app = std::make_unique<ui::App>();
+        app->start();
+        app->window().activateWindow();
+        app->window().playfield()->setFocus();
         QApplication::processEvents();
     }
 
@@ -49,17 +49,17 @@ protected:
         QApplication::sendEvent(QApplication::focusWidget(), &event);
     }
 
-    PrivateConfig config;  // declared first: made before the shell loads, gone after it
-    std::unique_ptr<ui::Shell> shell;
+    PrivateConfig config;  // declared first: made before the app loads, gone after it
+    std::unique_ptr<ui::App> app;
 };
 
-TEST_F(ShellKeys, AHeldKeyRepeatsAsX11SendsItAndTheKeysAreNotConsumed) {
-    ASSERT_EQ(QApplication::focusWidget(), shell->window().playfield());
-    Game& game = shell->game();
+TEST_F(UiKeys, AHeldKeyRepeatsAsX11SendsItAndTheKeysAreNotConsumed) {
+    ASSERT_EQ(QApplication::focusWidget(), app->window().playfield());
+    Game& game = app->game();
     ASSERT_EQ(game.lblStat.Caption, "Hraje červený tank");
     ASSERT_EQ(game.scrPower.Value(), 400);
     KeyCounter counter;
-    shell->window().playfield()->installEventFilter(&counter);
+    app->window().playfield()->installEventFilter(&counter);
 
     // X11 repeats a held key as pairs of an auto-repeated release and press.
     send(QEvent::KeyPress, Qt::Key_Up, false);
@@ -75,14 +75,14 @@ TEST_F(ShellKeys, AHeldKeyRepeatsAsX11SendsItAndTheKeysAreNotConsumed) {
     EXPECT_EQ(game.scrPower.Value(), 505);
     EXPECT_EQ(game.RedAim.Power, 505);
     EXPECT_EQ(game.lblPow.Caption, "505");
-    EXPECT_EQ(shell->window().powerBar()->value(), 505);
-    QLabel* shown = shell->window().labelOf(game.lblPow);
+    EXPECT_EQ(app->window().powerBar()->value(), 505);
+    QLabel* shown = app->window().labelOf(game.lblPow);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text(), "505");
 
     EXPECT_EQ(counter.presses, 61);
     EXPECT_EQ(counter.releases, 61);
-    shell->window().playfield()->removeEventFilter(&counter);
+    app->window().playfield()->removeEventFilter(&counter);
 }
 
 // The real window on the game's fake services, so that the End command ends only the game.

@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
+#include "app.h"
 #include "playfield_widget.h"
 #include "private_config.h"
-#include "shell.h"
 
 namespace dunivo::test {
 namespace {
@@ -25,17 +25,17 @@ namespace {
 class WindowStartUp : public ::testing::Test {
 protected:
     WindowStartUp() {
-        shell = std::make_unique<ui::Shell>();
-        shell->start();
+        app = std::make_unique<ui::App>();
+        app->start();
     }
-    ~WindowStartUp() override { shell.reset(); }
+    ~WindowStartUp() override { app.reset(); }
 
     PrivateConfig config_;
-    std::unique_ptr<ui::Shell> shell;
+    std::unique_ptr<ui::App> app;
 };
 
 TEST_F(WindowStartUp, TheWindowOpensWithTheFirstGameReadyForRed) {
-    ui::MainWindow& window = shell->window();
+    ui::MainWindow& window = app->window();
 
     EXPECT_EQ(window.flightTimer().interval(), 10);
     EXPECT_FALSE(window.flightTimer().isActive());
@@ -43,10 +43,10 @@ TEST_F(WindowStartUp, TheWindowOpensWithTheFirstGameReadyForRed) {
     EXPECT_EQ(window.statusLabel()->text(), QString("Hraje červený tank"));
     EXPECT_EQ(window.statusLabel()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 
-    QLabel* angle = window.labelOf(shell->game().lblAng);
-    QLabel* power = window.labelOf(shell->game().lblPow);
-    QLabel* redScore = window.labelOf(shell->game().lblRedScore);
-    QLabel* blueScore = window.labelOf(shell->game().lblBlueScore);
+    QLabel* angle = window.labelOf(app->game().lblAng);
+    QLabel* power = window.labelOf(app->game().lblPow);
+    QLabel* redScore = window.labelOf(app->game().lblRedScore);
+    QLabel* blueScore = window.labelOf(app->game().lblBlueScore);
     ASSERT_TRUE(angle && power && redScore && blueScore);
     EXPECT_EQ(angle->text(), QString("60"));
     EXPECT_EQ(power->text(), QString("400"));
@@ -58,12 +58,12 @@ TEST_F(WindowStartUp, TheWindowOpensWithTheFirstGameReadyForRed) {
     // What the playfield shows is the core's image, pixel for pixel.
     const QImage shown = window.playfield()->grab().toImage();
     ASSERT_EQ(shown.size(), QSize(Game::kFieldWidth, Game::kFieldHeight));
-    const Surface& field = shell->game().pctField;
+    const Surface& field = app->game().pctField;
     std::vector<QPoint> samples;
     for (int y = 0; y < Game::kFieldHeight; y += 7)
         for (int x = 0; x < Game::kFieldWidth; x += 5) samples.emplace_back(x, y);
     // Both tanks, row by row, where the colours change fastest.
-    for (const SpritePicture* tank : {&shell->game().TankRed, &shell->game().TankBlue})
+    for (const SpritePicture* tank : {&app->game().TankRed, &app->game().TankBlue})
         for (int dy = -12; dy < 8; ++dy)
             for (int dx = -5; dx < 22; ++dx) samples.emplace_back(CInt(tank->Left()) + dx, CInt(tank->Top()) + dy);
     int differing = 0;
@@ -79,7 +79,7 @@ TEST_F(WindowStartUp, TheWindowOpensWithTheFirstGameReadyForRed) {
 }
 
 TEST_F(WindowStartUp, TheLayoutIsFixedAtItsPixelSizes) {
-    ui::MainWindow& window = shell->window();
+    ui::MainWindow& window = app->window();
 
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -137,8 +137,8 @@ TEST_F(WindowStartUp, TheLayoutIsFixedAtItsPixelSizes) {
 }
 
 TEST_F(WindowStartUp, TheWindowOpensCentredWithEveryControlAtItsPlace) {
-    ui::MainWindow& window = shell->window();
-    Game& game = shell->game();
+    ui::MainWindow& window = app->window();
+    Game& game = app->game();
 
     // Give or take the frame the platform puts round it.
     const QPoint offCentre = window.frameGeometry().center() - window.screen()->availableGeometry().center();

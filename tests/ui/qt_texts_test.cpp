@@ -13,9 +13,9 @@
 #include <QTranslator>
 #include <memory>
 
+#include "app.h"
 #include "private_config.h"
 #include "qt_texts.h"
-#include "shell.h"
 
 namespace dunivo::test {
 namespace {
@@ -39,9 +39,9 @@ QStringList ContextMenuItems(QScrollBar* bar) {
 
 TEST(QtTexts, TheAimBarsContextMenuIsCzech) {
     PrivateConfig config;
-    ui::Shell shell;
-    shell.start();
-    const QStringList items = ContextMenuItems(shell.window().angleBar());
+    ui::App app;
+    app.start();
+    const QStringList items = ContextMenuItems(app.window().angleBar());
     ASSERT_FALSE(items.isEmpty()) << "no context menu opened";
     for (const char* czech : {"Projíždět až sem", "Levý okraj", "Pravý okraj"})
         EXPECT_TRUE(items.contains(czech)) << czech << " not in: " << items.join(", ").toStdString();

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
-// One QApplication for all shell tests, on whatever platform QT_QPA_PLATFORM names
+// One QApplication for all ui tests, on whatever platform QT_QPA_PLATFORM names
 // (offscreen under CTest).
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

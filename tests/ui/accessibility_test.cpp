@@ -14,12 +14,12 @@
 #include <memory>
 #include <vector>
 
+#include "app.h"
 #include "commands/setup_dialog.h"
 #include "message_boxes.h"
 #include "playfield_widget.h"
 #include "private_config.h"
 #include "setup_dialog_window.h"
-#include "shell.h"
 
 namespace dunivo::test {
 namespace {
@@ -88,19 +88,19 @@ QString Reading(QObject* object) {
 class StripAccessibility : public ::testing::Test {
 protected:
     StripAccessibility() {
-        shell = std::make_unique<ui::Shell>();
-        shell->start();
-        shell->window().activateWindow();
-        shell->window().playfield()->setFocus();
+        app = std::make_unique<ui::App>();
+        app->start();
+        app->window().activateWindow();
+        app->window().playfield()->setFocus();
         QApplication::processEvents();
     }
 
-    ui::MainWindow& window() { return shell->window(); }
-    Game& game() { return shell->game(); }
+    ui::MainWindow& window() { return app->window(); }
+    Game& game() { return app->game(); }
 
     PrivateConfig config;
     SeenEvents seen;  // from before the window is made, as with a screen reader already running
-    std::unique_ptr<ui::Shell> shell;
+    std::unique_ptr<ui::App> app;
 };
 
 TEST_F(StripAccessibility, EveryLabelReadsWithWhatItMeans) {

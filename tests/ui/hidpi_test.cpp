@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app.h"
 #include "child_process.h"
 #include "playfield_widget.h"
-#include "shell.h"
 #include "shown_field.h"
 
 namespace dunivo::test {
@@ -81,11 +81,11 @@ void DrawCheckerboard(Surface& field, QRect area) {
 void CheckFieldAtRatio(qreal ratio) {
     QTemporaryDir config;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
-    ui::Shell shell;
-    shell.start();
-    ui::MainWindow& window = shell.window();
+    ui::App app;
+    app.start();
+    ui::MainWindow& window = app.window();
     ui::PlayfieldWidget& widget = *window.playfield();
-    Surface& field = shell.game().pctField;
+    Surface& field = app.game().pctField;
     QCoreApplication::processEvents();
     std::printf("LAYOUT %s\n", qPrintable(Layout(window).join(" | ")));
     std::fflush(stdout);

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell.h"
+#include "app.h"
 
 #include "playfield_widget.h"
 #include "qt_texts.h"
 
 namespace dunivo::ui {
 
-Shell::Shell()
+App::App()
     : program_([this] {
           if (!window_) return;
           window_->hide();
@@ -29,6 +29,6 @@ Shell::Shell()
     window_->playfield()->afterFirstFrame([this] { sound_.Warm(); });
 }
 
-Shell::~Shell() = default;
+App::~App() = default;
 
 }  // namespace dunivo::ui

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app.h"
 #include "playfield_widget.h"
 #include "private_config.h"
-#include "shell.h"
 
 namespace dunivo::test {
 namespace {
@@ -27,17 +27,17 @@ struct Press {
 class MenuShortcuts : public ::testing::Test {
 protected:
     MenuShortcuts() {
-        shell = std::make_unique<ui::Shell>();
-        shell->start();
+        app = std::make_unique<ui::App>();
+        app->start();
         activate();
     }
 
     // A shortcut reaches only the active window; with no window manager, nothing gives the
     // main window its activation back after a modal window.
     void activate() {
-        shell->window().activateWindow();
-        shell->window().playfield()->setFocus();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&shell->window()));
+        app->window().activateWindow();
+        app->window().playfield()->setFocus();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&app->window()));
     }
 
     void press(const std::vector<Press>& keys) {
@@ -65,8 +65,8 @@ protected:
         return title;
     }
 
-    PrivateConfig config;  // declared first: made before the shell loads, gone after it
-    std::unique_ptr<ui::Shell> shell;
+    PrivateConfig config;  // declared first: made before the app loads, gone after it
+    std::unique_ptr<ui::App> app;
 };
 
 TEST_F(MenuShortcuts, OpenTheBoxesAndTheSettings) {
@@ -84,29 +84,29 @@ TEST_F(MenuShortcuts, OpenTheBoxesAndTheSettings) {
     for (const Case& c : cases) {
         EXPECT_EQ(titleOfModalOpenedBy(c.keys), c.title) << c.command;
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.command << ": a menu stayed open";
-        EXPECT_EQ(shell->game().lblStat.Caption, "Hraje červený tank") << c.command;
+        EXPECT_EQ(app->game().lblStat.Caption, "Hraje červený tank") << c.command;
     }
 }
 
 TEST_F(MenuShortcuts, F3AndF2SwitchTheMode) {
-    Game& game = shell->game();
+    Game& game = app->game();
     press({{Qt::Key_F3}});
     EXPECT_EQ(game.TwoPlayers, kTrue);
-    EXPECT_EQ(shell->window().windowTitle(), "Dunivo - Dva hráči");
+    EXPECT_EQ(app->window().windowTitle(), "Dunivo - Dva hráči");
     press({{Qt::Key_F2}});
     EXPECT_EQ(game.TwoPlayers, kFalse);
-    EXPECT_EQ(shell->window().windowTitle(), "Dunivo - Jeden hráč");
+    EXPECT_EQ(app->window().windowTitle(), "Dunivo - Jeden hráč");
 }
 
 TEST_F(MenuShortcuts, F5PausesAndResumesAShell) {
-    Game& game = shell->game();
+    Game& game = app->game();
     press({{Qt::Key_Space}});
     ASSERT_EQ(game.Flying, kTrue);
-    ASSERT_TRUE(shell->window().flightTimer().isActive());
+    ASSERT_TRUE(app->window().flightTimer().isActive());
     press({{Qt::Key_F5}});
-    EXPECT_FALSE(shell->window().flightTimer().isActive());
+    EXPECT_FALSE(app->window().flightTimer().isActive());
     press({{Qt::Key_F5}});
-    EXPECT_TRUE(shell->window().flightTimer().isActive());
+    EXPECT_TRUE(app->window().flightTimer().isActive());
 }
 
 }  // namespace
