@@ -58,7 +58,8 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != type_) return false;
         if (type_ == QEvent::Paint)
-            for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) pixels += static_cast<long>(r.width()) * r.height();
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                pixels += static_cast<long>(r.width()) * r.height();
         if (count++ == 0 && onFirst_) onFirst_();
         return false;
     }
@@ -160,12 +161,13 @@ int Flights(int speed, double seconds) {
         QElapsedTimer wall;
         wall.start();
         QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        // Connected after the window's own handler, so it sees the tick that ends the flight
+        // and stops the clock there, not at a later poll.
+        const QMetaObject::Connection landed = QObject::connect(&window.flightTimer(), &QTimer::timeout, &loop, [&] {
             if (game.Flying == kFalse) loop.quit();
         });
-        poll.start(5);
         loop.exec();
+        QObject::disconnect(landed);
         flying += wall.nsecsElapsed() / 1e9;
         cpu += CpuSeconds() - cpuBefore;
         ++flights;
@@ -175,8 +177,8 @@ int Flights(int speed, double seconds) {
     std::printf(
         "flight at Speed %d: %d flights, %d ticks in %.3f s = %.1f ticks/s (nominal %.1f, %.1f %%), "
         "%.1f paints/s, %.0f pixels a paint\n",
-        speed, flights, ticks, flying, ticks / flying, nominal, 100.0 * ticks / flying / nominal,
-        paints.count / flying, paints.count ? static_cast<double>(paints.pixels) / paints.count : 0.0);
+        speed, flights, ticks, flying, ticks / flying, nominal, 100.0 * ticks / flying / nominal, paints.count / flying,
+        paints.count ? static_cast<double>(paints.pixels) / paints.count : 0.0);
     Report("flight", cpu, flying);
     return 0;
 }
