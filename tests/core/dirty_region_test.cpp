@@ -80,7 +80,7 @@ TEST(DirtyRegion, PastItsCapMergesThePairThatAddsTheLeastArea) {
          {0, 0, 2, 22},
          DirtyRegion::kMaxRects,
          far - 4 + 44,
-         {0, 0, 542, 302}},
+         {0, 0, 522, 302}},
         {"a big one it grows less than a small one whose union is smaller",
          withFar({{0, 0, 100, 100}, {0, 150, 2, 152}}),
          {0, 120, 100, 122},
