@@ -38,9 +38,14 @@ TEST(DirtyRegion, MergesRectanglesThatComeCloseAndKeepsDistantOnesApart) {
         {"an empty rectangle adds nothing", {{5, 5, 5, 9}}, {}},
         {"overlapping", {{0, 0, 10, 10}, {5, 5, 20, 20}}, {{0, 0, 20, 20}}},
         {"exactly the gap apart", {{0, 0, 10, 10}, {10 + gap, 0, 20 + gap, 10}}, {{0, 0, 20 + gap, 10}}},
-        {"one pixel beyond the gap", {{0, 0, 10, 10}, {11 + gap, 0, 20 + gap, 10}},
+        {"one pixel beyond the gap",
+         {{0, 0, 10, 10}, {11 + gap, 0, 20 + gap, 10}},
          {{0, 0, 10, 10}, {11 + gap, 0, 20 + gap, 10}}},
+        {"exactly the gap apart, the second on the left",
+         {{10 + gap, 0, 20 + gap, 10}, {0, 0, 10, 10}},
+         {{0, 0, 20 + gap, 10}}},
         {"below, within the gap", {{0, 0, 10, 10}, {0, 10 + gap, 10, 12 + gap}}, {{0, 0, 10, 12 + gap}}},
+        {"above, within the gap", {{0, 10 + gap, 10, 12 + gap}, {0, 0, 10, 10}}, {{0, 0, 10, 12 + gap}}},
         {"a union that reaches a third", {{0, 0, 4, 4}, {40, 0, 44, 4}, {4, 0, 38, 4}}, {{0, 0, 44, 4}}},
     };
     for (const Case& c : cases) {
@@ -52,13 +57,56 @@ TEST(DirtyRegion, MergesRectanglesThatComeCloseAndKeepsDistantOnesApart) {
 }
 
 TEST(DirtyRegion, PastItsCapMergesThePairThatAddsTheLeastArea) {
-    DirtyRegion region;
-    for (int i = 0; i < static_cast<int>(DirtyRegion::kMaxRects); ++i) region.Add({i * 50, 0, i * 50 + 2, 2});
-    // Nearest to the first rectangle, far from every other.
-    region.Add({0, 20, 2, 22});
-    EXPECT_EQ(region.rects().size(), DirtyRegion::kMaxRects);
-    EXPECT_EQ(region.rects().back(), (PixelRect{0, 0, 2, 22}));
-    EXPECT_EQ(region.area(), (DirtyRegion::kMaxRects - 1) * 4 + 44);
+    struct Case {
+        const char* name;
+        std::vector<PixelRect> first;  // what fills the region to one short of its cap
+        PixelRect added;               // near none of them
+        PixelRect merged;
+        std::size_t count;
+        long area;
+        PixelRect bounds;
+    };
+    // Tiny rectangles far from every other, to fill the region up.
+    auto withFar = [](std::vector<PixelRect> rects) {
+        for (int i = 0; rects.size() < DirtyRegion::kMaxRects; ++i)
+            rects.push_back({400 + i * 20, 300, 402 + i * 20, 302});
+        return rects;
+    };
+    const long far = 4 * static_cast<long>(DirtyRegion::kMaxRects);
+    const std::vector<Case> cases = {
+        {"the nearest rectangle",
+         withFar({{0, 0, 2, 2}}),
+         {0, 20, 2, 22},
+         {0, 0, 2, 22},
+         DirtyRegion::kMaxRects,
+         far - 4 + 44,
+         {0, 0, 522, 302}},
+        {"a big one it grows less than a small one whose union is smaller",
+         withFar({{0, 0, 100, 100}, {0, 150, 2, 152}}),
+         {0, 120, 100, 122},
+         {0, 0, 100, 122},
+         DirtyRegion::kMaxRects,
+         far - 8 + 12200 + 4,
+         {0, 0, 502, 302}},
+        {"and the union absorbs what it now reaches",
+         withFar({{0, 0, 2, 2}, {6, 10, 8, 12}}),
+         {0, 20, 2, 22},
+         {0, 0, 8, 22},
+         DirtyRegion::kMaxRects - 1,
+         far - 8 + 176,
+         {0, 0, 502, 302}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DirtyRegion region;
+        for (const PixelRect& r : c.first) region.Add(r);
+        ASSERT_EQ(region.rects(), c.first);
+        region.Add(c.added);
+        EXPECT_EQ(region.rects().size(), c.count);
+        EXPECT_EQ(region.rects().back(), c.merged);
+        EXPECT_EQ(region.area(), c.area);
+        EXPECT_EQ(region.bounds(), c.bounds);
+    }
 }
 
 // A change to the screen is what differs from the last take, however it was drawn.
@@ -87,28 +135,33 @@ TEST(SurfaceChanges, OnlyPixelsThatDifferFromTheLastTakeCount) {
              Dot(s, 21, 22, kPureBlue);
          },
          {{21, 22, 22, 23}}},
-        {"two distant dots", [](Surface& s) {
+        {"two distant dots",
+         [](Surface& s) {
              Dot(s, 10, 10, kPureRed);
              Dot(s, 300, 200, kPureRed);
          },
          {{10, 10, 11, 11}, {300, 200, 301, 201}}},
-        {"a dot on the right edge, in a stretch cut short by it", [](Surface& s) { Dot(s, kW - 1, kH - 1, kPureRed); },
+        {"a dot on the right edge, in a stretch cut short by it",
+         [](Surface& s) { Dot(s, kW - 1, kH - 1, kPureRed); },
          {{kW - 1, kH - 1, kW, kH}}},
-        {"a filled area", [](Surface& s) {
+        {"a filled area",
+         [](Surface& s) {
              s.Box(100, 100, 120, 110, kGroundGreen);
              s.TakeDirty();
              s.FillColor = kPureRed;
              s.FloodFill(105, 105, {kSkyCyan});
          },
          {{100, 100, 121, 111}}},
-        {"a sprite drawn twice at one place", [](Surface& s) {
+        {"a sprite drawn twice at one place",
+         [](Surface& s) {
              PixelMap sprite{2, 2, {Opaque(kPureRed), Opaque(kPureBlue), Opaque(kPureBlue), Opaque(kPureRed)}};
              s.BitBlt(50, 60, 2, 2, sprite);
              s.TakeDirty();
              s.BitBlt(50, 60, 2, 2, sprite);
          },
          {}},
-        {"a thick line erased by the sky", [](Surface& s) {
+        {"a thick line erased by the sky",
+         [](Surface& s) {
              s.DrawWidth = 3;
              s.ForeColor = kPureRed;
              s.Line(200, 200, 230, 210);
@@ -117,6 +170,23 @@ TEST(SurfaceChanges, OnlyPixelsThatDifferFromTheLastTakeCount) {
          },
          {}},
         {"a circle", [](Surface& s) { s.Circle(300, 100, 3, kPureRed); }, {{297, 97, 304, 104}}},
+        // Each drawing's last pixel starts a stretch of its own.
+        {"a line", [](Surface& s) { s.Line(0, 5, 16, 5); }, {{0, 5, 17, 6}}},
+        {"a box", [](Surface& s) { s.Box(8, 3, 16, 4, kPureRed); }, {{8, 3, 17, 5}}},
+        {"a circle reaching a stretch", [](Surface& s) { s.Circle(12, 50, 4, kPureRed); }, {{8, 46, 17, 55}}},
+        {"a sprite",
+         [](Surface& s) {
+             s.BitBlt(14, 60, 3, 1, PixelMap{3, 1, std::vector(3, Opaque(kPureRed))});
+         },
+         {{14, 60, 17, 61}}},
+        {"a filled row, started near its right end",
+         [](Surface& s) {
+             s.Box(100, 100, 120, 100, kGroundGreen);
+             s.TakeDirty();
+             s.FillColor = kPureRed;
+             s.FloodFill(117, 100, {kSkyCyan});
+         },
+         {{100, 100, 121, 101}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +215,7 @@ TEST(SurfaceChanges, AWholeNewImageOrTooManyStretchesCountAsTheWholeImage) {
     }
     EXPECT_EQ(s.TakeDirty().rects(), (std::vector<PixelRect>{{0, 0, kW, kH}}));
     Dot(s, 5, 300, kPureBlue);
+    EXPECT_TRUE(s.Touched());
     EXPECT_EQ(s.TakeDirty().rects(), (std::vector<PixelRect>{{5, 300, 6, 301}})) << "and then starts afresh";
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls.h"
 #include "surface/surface.h"
 #include "types/colour.h"
 #include "types/rounding.h"
@@ -533,6 +534,12 @@ TEST(Surface, EachDrawingReturnsThePixelsItPaintedInsideTheImage) {
          },
          10},
         {"a sprite clipped at the top-left corner", [](Surface& s) { return s.BitBlt(-1, -1, 4, 3, Sprite(4, 3)); }, 6},
+        {"a fill of the whole image", [](Surface& s) { return s.FloodFill(5, 5, {kPureRed}); }, kW * kH},
+        {"a fill of the whole image in a border colour",
+         [](Surface& s) {
+             return s.FloodFill(5, 5, {kPureRed, kPureBlue});
+         },
+         kW * kH},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -544,6 +551,9 @@ TEST(Surface, EachDrawingReturnsThePixelsItPaintedInsideTheImage) {
         EXPECT_EQ(painted, static_cast<std::size_t>(Changed(s, before)));
     }
 }
+
+// Over the field the pointer is the normal one until the first shot sets its own.
+TEST(Surface, TheFieldStartsWithTheNormalPointer) { EXPECT_EQ(PictureBox(kW, kH).mousePointer, MousePointer::Default); }
 
 }  // namespace
 }  // namespace dunivo::test
