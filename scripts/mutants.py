@@ -40,6 +40,11 @@ SUITES = {
 }
 
 
+def usable_cores():
+    """The cores this process may run on: fewer than the machine's under taskset or a CI quota."""
+    return len(os.sched_getaffinity(0))
+
+
 def suite_for(path):
     if path.startswith("src/core/"):
         return "core"
@@ -159,7 +164,7 @@ class Worker:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("lists", nargs="*", type=Path, help="lists to read (default: tests/mutants/*.txt)")
-    parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count(), help="scratch copies run at once")
+    parser.add_argument("-j", "--jobs", type=int, default=usable_cores(), help="scratch copies run at once")
     parser.add_argument("--changed-since", metavar="REV",
                         help="only the mutants of files changed since REV (and the sample, if asked)")
     parser.add_argument("--sample", type=int, metavar="N", default=0,
@@ -223,7 +228,7 @@ def main():
                 workers = list(pool.map(lambda i: Worker(scratch, i), range(jobs)))
                 list(pool.map(Worker.configure, workers))
                 # The first copy builds with every core; the others then mostly hit the compiler cache.
-                builds = [workers[0].build_targets(suites, jobs=os.cpu_count())]
+                builds = [workers[0].build_targets(suites, jobs=usable_cores())]
                 builds += pool.map(lambda w: w.build_targets(suites), workers[1:])
             for built in builds:
                 if built.returncode != 0:
