@@ -163,7 +163,7 @@ int Flights(int speed, double seconds) {
         QEventLoop loop;
         // Connected after the window's own handler, so it sees the tick that ends the flight
         // and stops the clock there, not at a later poll.
-        const QMetaObject::Connection landed = QObject::connect(&window.flightTimer(), &QTimer::timeout, &loop, [&] {
+        const QMetaObject::Connection landed = QObject::connect(&window.wakeTimer(), &QTimer::timeout, &loop, [&] {
             if (game.Flying == kFalse) loop.quit();
         });
         loop.exec();

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "assets/sprites.h"
 #include "controls/controls.h"
+#include "controls/flight_schedule.h"
 #include "services/services.h"
 #include "state/variables.h"
 #include "surface/surface.h"
@@ -21,9 +23,22 @@ namespace dunivo {
 struct ProgramEnded {};
 
 // One game: the main window's state, its controls as the game sees them, and every
-// procedure of the game. The front end shows these controls and forwards input to the
-// handlers; the procedures keep their names, and their definitions live in the
-// subsystem folders (battlefield/, ballistics/, players/, commands/).
+// procedure of the game. The front end shows these controls and forwards input and the
+// time to the handlers. The procedures keep their names; where each is defined:
+//
+//   game.cpp                    Form_Load, SaveSettings
+//   battlefield/setup_game.cpp  SetupGame
+//   battlefield/tank_drawing    TankFresh, DrawTank, Flash
+//   battlefield/utilities       SinDeg, CosDeg, ShotVelocity, Wait, PlaySound, ReseedRandom
+//   ballistics/fire.cpp         Fire
+//   ballistics/flight.cpp       tmTimer_Timer (and its crater)
+//   ballistics/flight_timer     RunTimer: the flight timer on the game's own clock
+//   ballistics/kill_tank.cpp    KillTank
+//   players/turn.cpp            SetupTurn, SetData, scrAngle_Change, scrPower_Change
+//   players/keyboard.cpp        Form_KeyDown, Form_KeyUp
+//   players/computer.cpp        ComputerTurn
+//   commands/menu.cpp           the mnu…_Click commands
+//   commands/setup_dialog       the settings dialog (its own class, SetupDialog)
 class Game : public GameStuff, public WindowVariables {
 public:
     static constexpr int kFieldWidth = 634;
@@ -87,6 +102,11 @@ public:
     void Fire();
     void tmTimer_Timer();
     void KillTank(Flag RedKill);
+    // The flight timer, on the game's own clock. The front end calls this whenever it wakes,
+    // with the monotonic time: it runs every tick due since the timer was switched on, in
+    // order, and says when the game next needs waking; none while the timer is off, or
+    // while a wait inside a tick is open (the wake that runs that tick asks again after it).
+    std::optional<double> RunTimer(double now);
 
     // Players.
     void SetupTurn(Flag RedTurn);
@@ -121,6 +141,7 @@ private:
     Services svc_;
     bool ended_ = false;
     bool tickRunning_ = false;
+    FlightSchedule flightSchedule_;
 };
 
 }  // namespace dunivo

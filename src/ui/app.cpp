@@ -11,7 +11,7 @@ App::App()
           if (!window_) return;
           window_->hide();
           // The end may come in the middle of a flight; no tick is for the game any more.
-          window_->flightTimer().stop();
+          window_->wakeTimer().stop();
       }),
       pump_(
           clock_,

@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -115,8 +117,9 @@ MainWindow::MainWindow(Game& game, Clock& clock)
                                 {"Síla", &game_.lblPow.Caption}},
                                strip_);
 
-    flightTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&flightTimer_, &QTimer::timeout, this, &MainWindow::flightTick);
+    wakeTimer_.setTimerType(Qt::PreciseTimer);
+    wakeTimer_.setSingleShot(true);
+    connect(&wakeTimer_, &QTimer::timeout, this, &MainWindow::wake);
 
     qApp->installEventFilter(this);
     field_->setFocus();
@@ -196,6 +199,10 @@ void MainWindow::start() {
 }
 
 void MainWindow::showState() {
+    std::optional<double> due;
+    game_.Enter([this, &due] { due = game_.RunTimer(clock_.Monotonic()); });
+    if (game_.Ended()) return;
+
     if (shownCaption_ != game_.Caption) {
         shownCaption_ = game_.Caption;
         setWindowTitle(QString::fromStdString(shownCaption_));
@@ -215,28 +222,25 @@ void MainWindow::showState() {
     announcer_->announceChanges();
     field_->showChanges();
 
-    const Timer& timer = game_.tmTimer;
-    if (flightTimer_.interval() != timer.Interval) {
-        flightTimer_.setInterval(timer.Interval);
-        flightSchedule_ = FlightSchedule(timer.Interval);
-    }
-    if (timer.Enabled != flightTimer_.isActive()) {
-        if (timer.Enabled)
-            flightTimer_.start();
-        else
-            flightTimer_.stop();
-        flightSchedule_ = FlightSchedule(timer.Interval);
-    }
+    sleepUntil(due);
 }
 
-void MainWindow::flightTick() {
-    flightSchedule_.RunDueTicks(clock_.Monotonic(), [this] {
-        game_.Enter([this] { game_.tmTimer_Timer(); });
-        // The flight goes on while its timer runs, unless the tick that ended it fired the
-        // next shell (the computer's, or a new game's), which has not ticked yet.
-        return game_.tmTimer.Enabled && game_.JustFired == kFalse;
-    });
-    if (!game_.Ended()) showState();
+void MainWindow::wake() {
+    lastWake_ = clock_.Monotonic();
+    showState();
+}
+
+void MainWindow::sleepUntil(std::optional<double> due) {
+    if (!due) {
+        wakeTimer_.stop();
+        return;
+    }
+    // The screen shows a frame at most every refresh: the ticks due by then run together,
+    // and the frame is shown once.
+    const qreal hz = screen()->refreshRate();
+    const double frame = 1.0 / (hz >= 1 ? hz : 60);
+    const double at = std::max(*due, lastWake_ + frame);
+    wakeTimer_.start(std::max(0, static_cast<int>(std::ceil((at - clock_.Monotonic()) * 1000 - 1e-3))));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

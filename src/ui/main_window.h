@@ -3,8 +3,8 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <optional>
 
-#include "ballistics/flight_schedule.h"
 #include "game.h"
 
 class QAction;
@@ -21,13 +21,15 @@ class PlayfieldWidget;
 // It holds no rule of the game.
 class MainWindow : public QMainWindow {
 public:
-    // The flight timer keeps its schedule on `clock`, the clock the game waits by.
+    // The game keeps its flight's time on `clock`, the clock it waits by; the window tells it
+    // that time whenever it wakes.
     MainWindow(Game& game, Clock& clock);
     ~MainWindow() override;
 
     // Runs the start-up and opens the window centred on the screen.
     void start();
-    // Brings every widget in line with the core: after each entry, and before a wait blocks.
+    // After each entry, at each wake-up and before a wait blocks: lets the core run what is
+    // due by now, brings every widget in line with it, and sleeps until it next needs waking.
     void showState();
     // Runs one handler of the core, then shows what it changed.
     template <typename F>
@@ -41,7 +43,8 @@ public:
     QScrollBar* powerBar() const { return power_; }
     QLabel* statusLabel() const { return status_; }
     QLabel* labelOf(const Label& label) const;
-    QTimer& flightTimer() { return flightTimer_; }
+    // The one timer that wakes the game, for a flight's ticks.
+    QTimer& wakeTimer() { return wakeTimer_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,7 +53,8 @@ protected:
 private:
     struct ShownLabel;
     void buildMenu();
-    void flightTick();
+    void wake();
+    void sleepUntil(std::optional<double> due);
     QLabel* addLabel(const Label& label, int x, int y, Qt::Alignment alignment, const QFont* font,
                      const QString& meaning = {});
     void showLabel(ShownLabel& shown);
@@ -64,10 +68,8 @@ private:
     QLabel* status_ = nullptr;
     Announcer* announcer_ = nullptr;
     QAction* end_ = nullptr;
-    QTimer flightTimer_;
-    // New whenever the timer starts, stops or changes its interval; replaced, never destroyed,
-    // since that may happen in a wait inside one of the ticks it runs.
-    FlightSchedule flightSchedule_{0};
+    QTimer wakeTimer_;
+    double lastWake_ = -1e9;  // on the game's clock
     std::vector<ShownLabel> labels_;
     std::string shownCaption_;
     std::string shownEndCaption_;

@@ -4,59 +4,70 @@
 #include <string>
 #include <vector>
 
-#include "ballistics/flight_schedule.h"
+#include "controls/flight_schedule.h"
 
 namespace dunivo::test {
 namespace {
 
-struct Timeout {
-    double atMs;     // since the schedule's first timeout
-    int ticks;       // that it runs
-    int endsAt = 0;  // the tick of this timeout that ends the flight, counting from 1; 0 for none
+struct Wake {
+    double atMs;  // since the schedule's start
+    int ticks;    // due by then and not yet run
 };
 
 struct ScheduleCase {
     const char* name;
     int intervalMs;
-    std::vector<Timeout> timeouts;
+    std::vector<Wake> wakes;
+    double nextDueMs;  // after the last wake
 };
 
 class Schedule : public ::testing::TestWithParam<ScheduleCase> {};
 
-TEST_P(Schedule, RunsTheTicksDueAtEachTimeout) {
+TEST_P(Schedule, EachWakeTakesTheTicksDueByThen) {
     const ScheduleCase& c = GetParam();
     // A monotonic clock that has run a while, so that its rounding shows in the differences.
     constexpr double kStart = 1000.0;
-    FlightSchedule schedule(c.intervalMs);
-    for (const Timeout& timeout : c.timeouts) {
-        SCOPED_TRACE(timeout.atMs);
+    FlightSchedule schedule;
+    schedule.Start(kStart, c.intervalMs);
+    for (const Wake& wake : c.wakes) {
+        SCOPED_TRACE(wake.atMs);
         int ran = 0;
-        schedule.RunDueTicks(kStart + timeout.atMs / 1000, [&] { return ++ran != timeout.endsAt; });
-        EXPECT_EQ(ran, timeout.ticks);
+        while (schedule.TakeDueTick(kStart + wake.atMs / 1000)) ++ran;
+        EXPECT_EQ(ran, wake.ticks);
     }
+    ASSERT_TRUE(schedule.NextDue());
+    EXPECT_NEAR((*schedule.NextDue() - kStart) * 1000, c.nextDueMs, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , Schedule,
-    ::testing::Values(ScheduleCase{"OnTime", 10, {{0, 1}, {10, 1}, {20, 1}, {30, 1}}},
-                      // A timeout that comes early still ticks once, and the schedule goes on.
-                      ScheduleCase{"Early", 10, {{0, 1}, {4, 1}, {10, 1}, {20, 1}}},
-                      // Due ticks count from the moment they are due; 30 ms on this clock is 29.99999999997.
-                      ScheduleCase{"LateTicksCaughtUp", 10, {{0, 1}, {30, 3}, {40, 1}}},
-                      // A timer that fires slow still gives one tick an interval on average.
-                      ScheduleCase{"SlowTimeouts", 10, {{0, 1}, {15, 1}, {30, 2}, {45, 1}, {60, 2}}},
-                      // Four at most, and a backlog beyond that is dropped: the schedule starts again.
-                      ScheduleCase{"LongStallDropsTheBacklog", 10, {{0, 1}, {100, 4}, {110, 1}, {120, 1}, {150, 3}}},
-                      ScheduleCase{"OneMillisecond", 1, {{0, 1}, {1, 1}, {2, 1}, {4, 2}, {4.5, 1}}},
-                      ScheduleCase{"NoIntervalIsOneMillisecond", 0, {{0, 1}, {3, 3}}},
-                      // The flight ends in the first tick of a late timeout, and a shell fired inside that
-                      // tick is a new flight: its ticks are not run back to back with the old one's.
-                      ScheduleCase{
-                          "ALateTickEndsTheFlight", 10, {{0, 1}, {10, 1}, {40, 1, 1}, {45, 1}, {55, 1}, {75, 2}}},
-                      ScheduleCase{"TheFlightEndsInsideACatchUp", 10, {{0, 1}, {30, 2, 2}, {30, 1}, {40, 1}}},
-                      // The tick on time that ends a flight, and the next flight's first comes much later.
-                      ScheduleCase{"ANewFlightAfterAWait", 10, {{0, 1}, {10, 1, 1}, {1010, 1}, {1020, 1}, {1040, 2}}}),
+    ::testing::Values(ScheduleCase{"NothingIsDueAtTheStart", 10, {{0, 0}}, 10},
+                      ScheduleCase{"OnTime", 10, {{10, 1}, {20, 1}, {30, 1}}, 40},
+                      ScheduleCase{"AnEarlyWakeTakesNone", 10, {{4, 0}, {10, 1}, {19, 0}, {20, 1}}, 30},
+                      // 30 ms on this clock is 29.99999999997.
+                      ScheduleCase{"LateTicksCaughtUp", 10, {{30, 3}, {40, 1}}, 50},
+                      // At 1 ms a tick, each 60 Hz frame runs the sixteen or seventeen due by it.
+                      ScheduleCase{"OneMillisecondAFrameAtATime", 1, {{16.7, 16}, {33.4, 17}, {50.1, 17}}, 51},
+                      ScheduleCase{"SlowerThanAFrame", 20, {{16.7, 0}, {20, 1}, {33.4, 0}, {40, 1}}, 60},
+                      ScheduleCase{"NoIntervalIsOneMillisecond", 0, {{3, 3}}, 4},
+                      // A quarter of a second late is still flown through, tick by tick...
+                      ScheduleCase{"AStallUpToAQuarterOfASecond", 10, {{260, 26}, {270, 1}}, 280},
+                      // ...a longer stall is not: its backlog is dropped, and the schedule starts
+                      // again with the tick taken then as its first.
+                      ScheduleCase{"ALongerStallDropsTheBacklog", 10, {{10, 1}, {271, 1}, {280, 0}, {281, 1}}, 291},
+                      ScheduleCase{"ASuspend", 1, {{3600000, 1}, {3600000.5, 0}, {3600001, 1}}, 3600002}),
     [](const ::testing::TestParamInfo<ScheduleCase>& info) { return std::string(info.param.name); });
+
+TEST(StoppedSchedule, HasNothingDue) {
+    FlightSchedule schedule;
+    EXPECT_FALSE(schedule.Running());
+    EXPECT_FALSE(schedule.TakeDueTick(1000));
+    schedule.Start(1000, 10);
+    EXPECT_TRUE(schedule.Running());
+    schedule.Stop();
+    EXPECT_FALSE(schedule.TakeDueTick(1001));
+    EXPECT_FALSE(schedule.NextDue());
+}
 
 }  // namespace
 }  // namespace dunivo::test

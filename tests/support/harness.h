@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -174,16 +176,24 @@ struct Harness {
     FakeProgram program;
     Game game{Services{clock, random, sound, settings, pump, messages, dialogs, program}};
 
-    // Drives the flight timer as the event loop would, one interval per tick, until it
-    // stops or `maxTicks` ticks have run. Returns the ticks run.
+    // Wakes the game as the front end would, each time at the moment its flight timer's next
+    // tick is due, until the timer stops or `maxTicks` ticks have run. Returns the ticks run.
     int runTimer(int maxTicks = 100000) {
         int ticks = 0;
         while (game.tmTimer.Enabled && ticks < maxTicks && !game.Ended()) {
-            clock.now += game.tmTimer.Interval / 1000.0;
-            game.Enter([this] { game.tmTimer_Timer(); });
+            // A timer just switched on starts counting now; its first tick is an interval away.
+            const std::optional<double> due = wake();
+            if (!due) break;
+            clock.now = std::max(clock.now, *due);
+            wake();
             ++ticks;
         }
         return ticks;
+    }
+    std::optional<double> wake() {
+        std::optional<double> due;
+        game.Enter([this, &due] { due = game.RunTimer(clock.now); });
+        return due;
     }
 };
 

@@ -304,10 +304,12 @@ private:
             if (g.JustFired != kFalse) flightTicks_ = 0;
             const bool refused = g.TickRunning();
             const double x = g.ShotX, y = g.ShotY;
-            if (g.Flying != kFalse && !refused) ++flightTicks_;
+            const bool off = !g.tmTimer.Enabled;
+            if (g.Flying != kFalse && !refused && !off) ++flightTicks_;
             clock_.now += g.tmTimer.Interval / 1000.0;
-            g.Enter([&] { g.tmTimer_Timer(); });
+            g.Enter([&] { g.RunTimer(clock_.now); });
             if (refused && (g.ShotX != x || g.ShotY != y)) Fail(&e, "a tick ran inside a tick");
+            if (off && (g.ShotX != x || g.ShotY != y)) Fail(&e, "a tick ran with the flight timer off");
             break;
         }
         case Input::KeyDown:

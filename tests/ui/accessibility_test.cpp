@@ -139,7 +139,7 @@ TEST_F(StripAccessibility, ChangesAreSignalledAndAnnouncedStatusFirst) {
     ASSERT_EQ(game().lblStat.Caption, "Vystřeleno");
     EXPECT_TRUE(SeenEvents::sawAbout(QAccessible::NameChanged, window().statusLabel()));
     EXPECT_EQ(SeenEvents::announcements(), "Vystřeleno");
-    window().flightTimer().stop();
+    window().wakeTimer().stop();
 
     // What the core changes at once is said at once, whose turn or what happened first.
     struct Change {

@@ -64,7 +64,7 @@ protected:
         EXPECT_LT(elapsedMs, 500) << "the wait ran on after the end";
         EXPECT_TRUE(g.Ended());
         EXPECT_FALSE(app.window().isVisible());
-        EXPECT_FALSE(app.window().flightTimer().isActive());
+        EXPECT_FALSE(app.window().wakeTimer().isActive());
         EXPECT_EQ(g.lblStat.Caption, status);
         EXPECT_EQ(g.Flying, flying);
         EXPECT_TRUE(std::equal(field.begin(), field.end(), g.pctField.Bits())) << "drawn after the end";

@@ -1,22 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QMetaObject>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "app.h"
 #include "harness.h"
 #include "main_window.h"
+#include "private_config.h"
+#include "setup_dialog_window.h"
 
 namespace dunivo::test {
 namespace {
 
-// The real window on the game's fake services: its flight timer keeps its schedule on the
-// fake clock, and a test fires the timer's timeouts by hand at the moments it chooses.
+// The real window on the game's fake services: a test fires the wake timer's timeouts by
+// hand, at the moments on the fake clock it chooses.
 class WindowFlight : public ::testing::Test {
 protected:
     // Opens the window with the flight timer at `speed` ms and fires a shell straight up,
-    // which flies some eighty ticks before it falls back.
+    // which flies some eighty ticks at Speed 10 before it falls back.
     void fireAtSpeed(const char* speed) {
         h.settings.values["Settings/Speed"] = speed;
         window.start();
@@ -24,16 +34,25 @@ protected:
             h.game.scrAngle.Set(0);
             h.game.Fire();
         });
-        ASSERT_TRUE(window.flightTimer().isActive());
         launched = h.clock.now;
     }
 
-    // One timeout of the window's flight timer, `ms` after the launch; returns the ticks it ran.
-    int timeoutAt(double ms) {
-        h.clock.now = launched + ms / 1000;
+    // The wake-up the timer is set for, in ms after the launch, as the window set it.
+    double wakeMs() { return (h.clock.now - launched) * 1000 + window.wakeTimer().interval(); }
+
+    // The timer's timeout at the moment it was set for; returns the ticks that ran.
+    int wakeUp() {
+        EXPECT_TRUE(window.wakeTimer().isActive());
+        h.clock.now = launched + wakeMs() / 1000;
         const int before = h.game.TickCount;
-        QMetaObject::invokeMethod(&window.flightTimer(), "timeout");
+        QMetaObject::invokeMethod(&window.wakeTimer(), "timeout");
         return h.game.TickCount - before;
+    }
+
+    // A frame of the window's screen, in whole ms as the timer counts them.
+    int frameMs() const {
+        const qreal hz = window.screen()->refreshRate();
+        return static_cast<int>(std::ceil(1000 / (hz >= 1 ? hz : 60)));
     }
 
     Harness h;
@@ -41,105 +60,78 @@ protected:
     double launched = 0;
 };
 
-enum class Do { Timeout, Pause, SpeedOne };
-
-struct Step {
-    Do what;
-    double atMs;  // since the launch
-    int ticks;    // that a timeout runs
-};
-
-struct CatchUpCase {
-    const char* name;
-    const char* speed;
-    std::vector<Step> steps;
-};
-
-class CatchUp : public WindowFlight, public ::testing::WithParamInterface<CatchUpCase> {};
-
-TEST_P(CatchUp, TicksKeepThePaceOfTheSpeedSetting) {
-    const CatchUpCase& c = GetParam();
-    fireAtSpeed(c.speed);
-    h.dialogs.script = [](SetupDialog& dialog) {
-        dialog.scrSpeed.Set(1);
-        dialog.Command2_Click();
-    };
-    for (const Step& step : c.steps) {
-        SCOPED_TRACE(step.atMs);
-        switch (step.what) {
-        case Do::Timeout: EXPECT_EQ(timeoutAt(step.atMs), step.ticks); break;
-        case Do::Pause:
-            h.clock.now = launched + step.atMs / 1000;
-            window.enter([this] { h.game.mnuPause_Click(); });
-            break;
-        case Do::SpeedOne:
-            h.clock.now = launched + step.atMs / 1000;
-            window.enter([this] { h.game.mnuSetup_Click(); });
-            ASSERT_EQ(window.flightTimer().interval(), 1);
-            break;
-        }
+TEST_F(WindowFlight, AtOneMillisecondATickTheGameWakesOnceAFrame) {
+    fireAtSpeed("1");
+    // The first tick comes one interval after the shot.
+    EXPECT_EQ(window.wakeTimer().interval(), 1);
+    EXPECT_EQ(wakeUp(), 1);
+    int ticks = 1;
+    // Four frames: the shell lands after eighty ticks.
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(window.wakeTimer().interval(), frameMs());
+        ticks += wakeUp();
+        // Every tick due by the frame has run, and none later.
+        EXPECT_EQ(ticks, static_cast<int>(std::floor(wakeMs() - window.wakeTimer().interval() + 1e-6)));
     }
-    EXPECT_EQ(h.game.Flying, kTrue);
 }
 
-constexpr Do T = Do::Timeout;
+TEST_F(WindowFlight, ASpeedSlowerThanAFrameWakesOncePerTick) {
+    fireAtSpeed("40");
+    for (int tick = 1; tick <= 10; ++tick) {
+        SCOPED_TRACE(tick);
+        EXPECT_EQ(window.wakeTimer().interval(), 40);
+        EXPECT_EQ(wakeUp(), 1);
+    }
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    , CatchUp,
-    ::testing::Values(
-        // The window runs the ticks due on the game's clock; how many is the schedule's to say.
-        CatchUpCase{"LateTicksCaughtUp", "10", {{T, 0, 1}, {T, 30, 3}, {T, 40, 1}}},
-        // Paused time is no backlog.
-        CatchUpCase{"AfterAPause",
-                    "10",
-                    {{T, 0, 1}, {T, 10, 1}, {Do::Pause, 15, 0}, {Do::Pause, 5000, 0}, {T, 5010, 1}, {T, 5020, 1}}},
-        // A new speed starts a new schedule, whatever the old one had run.
-        CatchUpCase{"AfterANewSpeed",
-                    "10",
-                    {{T, 0, 1}, {T, 10, 1}, {Do::SpeedOne, 15, 0}, {T, 16, 1}, {T, 17, 1}, {T, 19, 2}}}),
-    [](const ::testing::TestParamInfo<CatchUpCase>& info) { return std::string(info.param.name); });
-
-TEST_F(WindowFlight, TheTickThatEndsTheFlightStopsTheTimer) {
+TEST_F(WindowFlight, TheTickThatEndsTheFlightStopsTheTimerAndShowsTheLanding) {
     fireAtSpeed("10");
-    for (int n = 0; n < 200 && h.game.tmTimer.Enabled; ++n) timeoutAt(10.0 * n);
-    ASSERT_FALSE(h.game.tmTimer.Enabled) << "the shell is still in the air";
-    EXPECT_FALSE(window.flightTimer().isActive());
+    while (h.game.Flying == kTrue && h.game.TickCount < 1000) wakeUp();
+    ASSERT_EQ(h.game.Flying, kFalse) << "the shell is still in the air";
+    EXPECT_FALSE(window.wakeTimer().isActive());
+    // The landing's wake showed it: the status is the explosion's end, the score has moved.
+    EXPECT_EQ(window.statusLabel()->text().toStdString(), h.game.lblStat.Caption);
+    EXPECT_EQ(h.sound.count("CrashR"), 1);
 }
 
-// Red fires at the aim the game starts with; its shell lands clear of both tanks, and the
-// computer fires back after its wait inside the tick that landed red's.
-struct RedFires {
-    RedFires() {
-        h.settings.values["Settings/Speed"] = "10";
-        window.start();
-        window.enter([this] { h.game.Fire(); });
-    }
-    // One timeout of the flight timer, `ms` after the last.
-    void timeoutAfter(double ms) {
-        h.clock.now += ms / 1000;
-        QMetaObject::invokeMethod(&window.flightTimer(), "timeout");
-    }
-    Harness h;
-    ui::MainWindow window{h.game, h.clock};
-};
+// The real program: its own clock, its own timer and the real settings dialog.
+TEST(SettingsMidFlight, TheDialogOpenThroughTheRealEventLoopSeesNoTick) {
+    PrivateConfig config;
+    ui::App app;
+    app.start();
+    Game& game = app.game();
+    app.window().enter([&game] {
+        game.scrAngle.Set(0);
+        game.Fire();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&game] { return game.TickCount >= 3; }, 5000));
 
-TEST(NextShell, ALateTimeoutThatEndsTheFlightRunsNoTickOfTheNextShell) {
-    // A twin of the game learns how many ticks red's flight takes.
-    int redTicks = 0;
-    for (RedFires twin; twin.h.game.IsRedTurn == kTrue && redTicks < 1000; ++redTicks) twin.timeoutAfter(10);
+    int wakesInside = -1;
+    int ticksInside = -1;
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
+        auto* dialog = dynamic_cast<ui::SetupDialogWindow*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        int wakes = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&app.window().wakeTimer(), &QTimer::timeout, [&wakes] { ++wakes; });
+        const int before = game.TickCount;
+        // Long enough for the wake-up that was due when the dialog opened, and many ticks.
+        QTest::qWait(200);
+        QObject::disconnect(counting);
+        wakesInside = wakes;
+        ticksInside = game.TickCount - before;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "Storno") button->click();
+    });
+    app.window().enter([&game] { game.mnuSetup_Click(); });
 
-    RedFires game;
-    for (int n = 1; n < redTicks; ++n) game.timeoutAfter(10);
-    // Four ticks due: the first lands red's shell, and the computer fires inside it.
-    game.timeoutAfter(40);
-    ASSERT_EQ(game.h.game.IsRedTurn, kFalse);
-    ASSERT_EQ(game.h.game.Flying, kTrue);
-    EXPECT_EQ(game.h.game.JustFired, kTrue) << "blue's shell ticked inside red's timeout";
-    // Blue's shell keeps a schedule of its own: one tick a timeout on time.
-    game.timeoutAfter(10);
-    EXPECT_EQ(game.h.game.TickCount, 1);
-    game.timeoutAfter(10);
-    EXPECT_EQ(game.h.game.TickCount, 2);
+    ASSERT_GE(wakesInside, 1) << "the dialog saw no wake-up, so this test saw nothing";
+    EXPECT_EQ(ticksInside, 0);
+    // Afterwards the flight goes on.
+    const int after = game.TickCount;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return game.TickCount > after || game.Flying == kFalse; }, 5000));
 }
 
 }  // namespace

@@ -102,11 +102,11 @@ TEST_F(MenuShortcuts, F5PausesAndResumesAShell) {
     Game& game = app->game();
     press({{Qt::Key_Space}});
     ASSERT_EQ(game.Flying, kTrue);
-    ASSERT_TRUE(app->window().flightTimer().isActive());
+    ASSERT_TRUE(app->window().wakeTimer().isActive());
     press({{Qt::Key_F5}});
-    EXPECT_FALSE(app->window().flightTimer().isActive());
+    EXPECT_FALSE(app->window().wakeTimer().isActive());
     press({{Qt::Key_F5}});
-    EXPECT_TRUE(app->window().flightTimer().isActive());
+    EXPECT_TRUE(app->window().wakeTimer().isActive());
 }
 
 }  // namespace

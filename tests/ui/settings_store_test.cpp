@@ -81,7 +81,7 @@ TEST_F(RealSettingsStore, OkStoresAndTheNextStartLoadsThem) {
             Box(dialog, false)->click();
             Button(dialog, "OK")->click();
         });
-        EXPECT_EQ(app.window().flightTimer().interval(), 42);
+        EXPECT_EQ(app.game().tmTimer.Interval, 42);
     }
     EXPECT_EQ(contents(), "[Settings]\nNext=1\nPong=1\nSpeed=42\n");
 
@@ -90,7 +90,7 @@ TEST_F(RealSettingsStore, OkStoresAndTheNextStartLoadsThem) {
     EXPECT_EQ(next.game().Speed, 42);
     EXPECT_EQ(next.game().Pong, 1);
     EXPECT_EQ(next.game().AutoNext, 1);
-    EXPECT_EQ(next.window().flightTimer().interval(), 42);
+    EXPECT_EQ(next.game().tmTimer.Interval, 42);
 }
 
 TEST_F(RealSettingsStore, StornoStillWritesTheValues) {

@@ -37,8 +37,8 @@ protected:
 TEST_F(WindowStartUp, TheWindowOpensWithTheFirstGameReadyForRed) {
     ui::MainWindow& window = app->window();
 
-    EXPECT_EQ(window.flightTimer().interval(), 10);
-    EXPECT_FALSE(window.flightTimer().isActive());
+    EXPECT_EQ(app->game().tmTimer.Interval, 10);
+    EXPECT_FALSE(window.wakeTimer().isActive());
     EXPECT_EQ(window.windowTitle(), QString("Dunivo - Jeden hráč"));
     EXPECT_EQ(window.statusLabel()->text(), QString("Hraje červený tank"));
     EXPECT_EQ(window.statusLabel()->palette().color(QPalette::WindowText), QColor(255, 0, 0));

@@ -227,7 +227,7 @@ void PlayMoment(const Moment& moment) {
     EXPECT_TRUE(ready);
     EXPECT_TRUE(g.Ended());
     EXPECT_FALSE(app.window().isVisible());
-    EXPECT_FALSE(app.window().flightTimer().isActive());
+    EXPECT_FALSE(app.window().wakeTimer().isActive());
     if (moment.frozen) {
         EXPECT_TRUE(arranged) << "the entry did not unwind";
         EXPECT_EQ(g.lblStat.Caption, status) << "the game went on after the end";

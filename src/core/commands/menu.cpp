@@ -58,6 +58,8 @@ void Game::mnuSetup_Click() {
     ThrowIfEnded();
     tmTimer.Interval = Speed;
     SaveSettings();
+    // The time the dialog was open is no flight time.
+    flightSchedule_.Stop();
     if (Flying != kFalse) tmTimer.Enabled = true;
 }
 

@@ -14,7 +14,7 @@ public:
 
     static constexpr int kTrackWidth = 237;  // the preview track's inside, in pixels
 
-    ScrollBar scrSpeed{1, 150, 1, 5, 5};
+    ScrollBar scrSpeed{kFastestSpeed, kSlowestSpeed, 1, 5, 5};
     Label lblScroll{"0", 0};
     CheckBox chkFire;
     CheckBox chkNext;

@@ -44,7 +44,8 @@ struct CheckBox {
     std::uint8_t Value = 0;  // 0 clear, 1 ticked
 };
 
-// A timer the platform drives: while Enabled it ticks about every Interval ms.
+// A timer: while Enabled it ticks about every Interval ms. The flight timer is driven by the
+// game's own clock (Game::RunTimer), the settings dialog's preview by the front end.
 struct Timer {
     int Interval = 0;
     bool Enabled = false;

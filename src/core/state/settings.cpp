@@ -15,7 +15,7 @@ struct SettingKey {
 };
 
 constexpr SettingKey kPong{"Pong", 0, 0, 1};
-constexpr SettingKey kSpeed{"Speed", 10, 1, 150};
+constexpr SettingKey kSpeed{"Speed", 10, kFastestSpeed, kSlowestSpeed};
 constexpr SettingKey kNext{"Next", 0, 0, 1};
 
 std::uint8_t Load(SettingsStore& store, const SettingKey& k) {

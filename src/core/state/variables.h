@@ -8,6 +8,11 @@
 
 namespace dunivo {
 
+// The flight speed's range, in ms a tick: what the settings dialog's bar offers, and so
+// what a stored setting may hold.
+inline constexpr std::uint8_t kFastestSpeed = 1;
+inline constexpr std::uint8_t kSlowestSpeed = 150;
+
 // The variables the whole game shares.
 struct GameStuff {
     AimData RedAim;
