@@ -3,8 +3,10 @@
 // window like the game's. A main window with a menu bar, a 634 x 389 image in a 634 x 428
 // client area, a precise timer that moves a 2 x 2 dot one pixel per tick, and only the
 // dot's old and new squares repainted, at most once a frame, shown at once after a quiet
-// spell, as the game's playfield does. Usage: dunivo-floor-flight <interval-ms> <seconds>;
-// it prints its ticks and paints per second and its CPU share in dunivo-measure's words.
+// spell, as the game's playfield does. Usage: dunivo-floor-flight <interval-ms> <seconds> [<wake-ms>];
+// with <wake-ms> the timer wakes the program only that often and each wake-up runs the ticks
+// due by then, as a game loop that shows one frame a wake-up does. It prints its ticks,
+// wake-ups and paints per second and its CPU share in dunivo-measure's words.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -109,19 +111,24 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(300, Qt::PreciseTimer, &settle, &QEventLoop::quit);
     settle.exec();
 
-    int ticks = 0;
+    const int wakeEvery = argc > 3 ? std::max(1, std::atoi(argv[3])) : interval;
+    long ticks = 0;
+    int wakes = 0;
+    QElapsedTimer sinceStart;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(interval);
+    timer.setInterval(wakeEvery);
     QObject::connect(&timer, &QTimer::timeout, field, [&] {
-        field->step();
-        ++ticks;
+        ++wakes;
+        const long due = sinceStart.nsecsElapsed() / (1000000LL * interval);
+        for (; ticks < due; ++ticks) field->step();
     });
     const int paintsBefore = field->paints;
     const long pixelsBefore = field->pixels;
     const double cpuBefore = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
+    sinceStart.start();
     timer.start();
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
@@ -131,10 +138,10 @@ int main(int argc, char* argv[]) {
     const double nominal = 1000.0 / interval;
     const int paints = field->paints - paintsBefore;
     std::printf(
-        "floor flight at Speed %d: %d ticks in %.3f s = %.1f ticks/s (nominal %.1f, %.1f %%), %.1f paints/s, "
-        "%.0f pixels a paint\n",
-        interval, ticks, elapsed, ticks / elapsed, nominal, 100.0 * ticks / elapsed / nominal, paints / elapsed,
-        paints ? static_cast<double>(field->pixels - pixelsBefore) / paints : 0.0);
+        "floor flight at Speed %d, waking every %d ms: %ld ticks in %.3f s = %.1f ticks/s (nominal %.1f, %.1f %%), "
+        "%.1f wake-ups/s, %.1f paints/s, %.0f pixels a paint\n",
+        interval, wakeEvery, ticks, elapsed, ticks / elapsed, nominal, 100.0 * ticks / elapsed / nominal,
+        wakes / elapsed, paints / elapsed, paints ? static_cast<double>(field->pixels - pixelsBefore) / paints : 0.0);
     std::printf("floor flight: cpu %.3f s over %.3f s = %.2f %% of a core\n", cpu, elapsed, 100.0 * cpu / elapsed);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QTimer>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -146,9 +147,15 @@ int Flights(int speed, double seconds) {
 
     EventCounter paints(window.playfield(), QEvent::Paint);
     int flights = 0;
-    int ticks = 0;
+    int wakes = 0;
     double flying = 0;
     double cpu = 0;
+    // The pace, from the wakes in flight: by each of them every tick due since the shot has
+    // run, so a lost tick would show. The landing's own wake comes up to a frame after its
+    // tick and says nothing of the pace.
+    long ticksByLastWake = 0;
+    double dueByLastWake = 0;
+    const double interval = speed / 1000.0;
     while (flying < seconds) {
         window.enter([&game] {
             game.scrAngle.Set(0);
@@ -161,24 +168,32 @@ int Flights(int speed, double seconds) {
         QElapsedTimer wall;
         wall.start();
         QEventLoop loop;
+        double inFlight = 0;
+        int ticksInFlight = 0;
         // Connected after the window's own handler, so it sees the tick that ends the flight
         // and stops the clock there, not at a later poll.
-        const QMetaObject::Connection landed = QObject::connect(&window.wakeTimer(), &QTimer::timeout, &loop, [&] {
-            if (game.Flying == kFalse) loop.quit();
+        const QMetaObject::Connection woken = QObject::connect(&window.wakeTimer(), &QTimer::timeout, &loop, [&] {
+            ++wakes;
+            if (game.Flying == kFalse) {
+                loop.quit();
+                return;
+            }
+            inFlight = wall.nsecsElapsed() / 1e9;
+            ticksInFlight = game.TickCount;
         });
         loop.exec();
-        QObject::disconnect(landed);
+        QObject::disconnect(woken);
         flying += wall.nsecsElapsed() / 1e9;
         cpu += CpuSeconds() - cpuBefore;
         ++flights;
-        ticks += game.TickCount;
+        ticksByLastWake += ticksInFlight;
+        dueByLastWake += std::floor(inFlight / interval);
     }
-    const double nominal = 1000.0 / speed;
     std::printf(
-        "flight at Speed %d: %d flights, %d ticks in %.3f s = %.1f ticks/s (nominal %.1f, %.1f %%), "
-        "%.1f paints/s, %.0f pixels a paint\n",
-        speed, flights, ticks, flying, ticks / flying, nominal, 100.0 * ticks / flying / nominal, paints.count / flying,
-        paints.count ? static_cast<double>(paints.pixels) / paints.count : 0.0);
+        "flight at Speed %d: %d flights in %.3f s, %ld ticks run of %.0f due by the last wake in flight (%.1f %%), "
+        "%.1f wake-ups/s, %.1f paints/s, %.0f pixels a paint\n",
+        speed, flights, flying, ticksByLastWake, dueByLastWake, 100.0 * ticksByLastWake / dueByLastWake, wakes / flying,
+        paints.count / flying, paints.count ? static_cast<double>(paints.pixels) / paints.count : 0.0);
     Report("flight", cpu, flying);
     return 0;
 }

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the whole program on a virtual X display: start-up and peak memory against a
 # bare Qt window, CPU while idle and during the waits, and flights against the floor for a
-# flight (dunivo-floor-flight), with the flight timer's achieved rate.
+# flight (dunivo-floor-flight) woken at the flight's interval and once a frame, with the
+# wake-ups, paints and ticks of each.
 # Usage: scripts/measure.sh   (after a build; see docs/performance.md)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,24 +49,34 @@ echo "peak memory with the sound loaded: game $game_sound kB, bare window with s
 "$bin/dunivo-measure" idle 5 2>/dev/null
 "$bin/dunivo-measure" pause 2>/dev/null
 "$bin/dunivo-measure" explosion 2>/dev/null
-# Flights against the floor, alternating, FLIGHT_RUNS (default 5) runs of 3 s each.
+# Flights against two floors, alternating, FLIGHT_RUNS (default 5) runs of 3 s each: the
+# floor program woken at the flight's interval, and woken once a frame (16 ms).
 flight_runs=${FLIGHT_RUNS:-5}
-# "<cpu %> <paints/s> <% of nominal ticks> <pixels a paint>" from a flight's report on standard input.
+# "<cpu %> <wake-ups/s> <paints/s> <pixels a paint> <% of ticks>" from a flight's report on standard input.
 flight_figures() {
-  sed -n -e 's/.*= \([0-9.]*\) % of a core.*/\1/p' \
-    -e 's/.*, \([0-9.]*\) %), \([0-9.]*\) paints\/s, \([0-9]*\) pixels a paint.*/\2 \1 \3/p' |
-    tr '\n' ' ' | awk '{print $4, $1, $2, $3}'
+  local report
+  report=$(cat)
+  printf '%s %s %s %s %s\n' \
+    "$(sed -n 's/.*= \([0-9.]*\) % of a core.*/\1/p' <<<"$report")" \
+    "$(sed -n 's/.* \([0-9.]*\) wake-ups\/s.*/\1/p' <<<"$report")" \
+    "$(sed -n 's/.* \([0-9.]*\) paints\/s.*/\1/p' <<<"$report")" \
+    "$(sed -n 's/.* \([0-9]*\) pixels a paint.*/\1/p' <<<"$report")" \
+    "$(sed -n 's/.*(\([0-9.]*\) %).*/\1/p' <<<"$report")"
 }
+column() { cut -d' ' -f"$2" "$config/$1" | median; }
+ratio() { awk "BEGIN {printf \"%.2f\", $1 / $2}"; }
 for speed in 1 10; do
-  : >"$config/game" && : >"$config/floor"
+  : >"$config/game" && : >"$config/floor" && : >"$config/frame"
   for _ in $(seq "$flight_runs"); do
     "$bin/dunivo-measure" flight "$speed" 3 2>/dev/null | flight_figures >>"$config/game"
     "$bin/dunivo-floor-flight" "$speed" 3 2>/dev/null | flight_figures >>"$config/floor"
+    "$bin/dunivo-floor-flight" "$speed" 3 16 2>/dev/null | flight_figures >>"$config/frame"
   done
-  game_cpu=$(cut -d' ' -f1 "$config/game" | median); floor_cpu=$(cut -d' ' -f1 "$config/floor" | median)
+  game_cpu=$(column game 1); floor_cpu=$(column floor 1); frame_cpu=$(column frame 1)
   echo "flight at Speed $speed (median of $flight_runs): game $game_cpu % of a core," \
-    "$(cut -d' ' -f2 "$config/game" | median) paints/s of $(cut -d' ' -f4 "$config/game" | median) pixels," \
-    "$(cut -d' ' -f3 "$config/game" | median) % of nominal ticks;" \
-    "floor $floor_cpu %, $(cut -d' ' -f2 "$config/floor" | median) paints/s of $(cut -d' ' -f4 "$config/floor" | median) pixels;" \
-    "ratio $(awk "BEGIN {printf \"%.2f\", $game_cpu / $floor_cpu}")"
+    "$(column game 2) wake-ups/s, $(column game 3) paints/s of $(column game 4) pixels," \
+    "$(column game 5) % of the ticks due;" \
+    "floor at ${speed} ms $floor_cpu %, $(column floor 2) wake-ups/s, $(column floor 3) paints/s;" \
+    "floor at 16 ms $frame_cpu %, $(column frame 2) wake-ups/s, $(column frame 3) paints/s;" \
+    "ratio $(ratio "$game_cpu" "$floor_cpu") to the first, $(ratio "$game_cpu" "$frame_cpu") to the second"
 done

@@ -130,6 +130,10 @@ MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 void MainWindow::buildMenu() {
     auto add = [this](QMenu* menu, const QString& text, QKeySequence key, void (Game::*handler)()) {
         QAction* action = menu->addAction(text);
+        // Keys reach the game two ways on purpose: F1 to F5 are these actions' shortcuts, so
+        // the menu shows them beside its items and runs its commands from them, and Qt then
+        // delivers them as shortcuts, never as key presses; every other key reaches the
+        // game's key handler through the event filter below.
         if (!key.isEmpty()) action->setShortcut(key);
         // A held function key runs its command once, not on every repeat.
         action->setAutoRepeat(false);
