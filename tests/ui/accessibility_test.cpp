@@ -6,6 +6,7 @@
 #include <QtGui/qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -243,6 +244,41 @@ TEST_F(StripAccessibility, TwoAnnouncementsInARowAreBothThereToRead) {
     // A reader that comes to the first event only now still reads the first words.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(shown[0])->text(QAccessible::Name), "Úhel 61");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(shown[1])->text(QAccessible::Name), "Úhel 62");
+}
+
+// The window's picture with the notifications as they are, and with them hidden: what is
+// said must never show.
+TEST_F(StripAccessibility, WhatIsSaidLeavesEveryPixelAsItWas) {
+    std::vector<QWidget*> notifications;
+    for (QWidget* w : window().findChildren<QWidget*>()) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        if (iface != nullptr && iface->role() == QAccessible::Notification) notifications.push_back(w);
+    }
+    ASSERT_EQ(notifications.size(), 2u);
+    auto expectUnseen = [&](const char* when) {
+        const QImage said = window().grab().toImage();
+        std::vector<bool> visible;
+        for (QWidget* w : notifications) {
+            EXPECT_EQ(w->size(), QSize(0, 0)) << when;
+            visible.push_back(w->isVisible());
+            w->hide();
+        }
+        EXPECT_TRUE(said == window().grab().toImage()) << when;
+        for (std::size_t i = 0; i < notifications.size(); ++i) notifications[i]->setVisible(visible[i]);
+    };
+    expectUnseen("the opening strip");
+    window().enter([this] { game().mnuMulti_Click(); });
+    expectUnseen("a new game");
+    window().enter([this] {
+        game().Fire();
+        game().mnuPause_Click();
+    });
+    expectUnseen("a paused shot");
+    window().enter([this] {
+        game().mnuPause_Click();
+        while (game().Flying != kFalse) game().tmTimer_Timer();
+    });
+    expectUnseen("where it fell");
 }
 
 // Role and name of every object under `root`, as a screen reader walks the tree.
