@@ -99,7 +99,7 @@ def power_for(dx, below, angle=45):
         vx = math.cos(math.radians(angle)) * power / 75
         vy = math.sin(math.radians(angle)) * power / 75
         g = 1 / 15  # y(t) = vy t - t^2 / 15
-        ticks = (vy + math.sqrt(vy * vy + 4 * g * max(below, -vy * vy / (4 * g)))) / (2 * g)
+        ticks = (vy + math.sqrt(max(0.0, vy * vy + 4 * g * below))) / (2 * g)
         return vx * ticks
     low, high = 40, 1000
     for _ in range(40):
