@@ -4,7 +4,7 @@
 # private Xvfb, D-Bus session and accessibility bus; keys are sent with xdotool and every
 # phrase Orca would speak is printed as its debug log writes it.
 # Usage: scripts/orca_speech.sh [keys...]   (xdotool key names; sleep:S waits S seconds)
-#   for example: scripts/orca_speech.sh Left space sleep:3 space sleep:3
+#   for example: scripts/orca_speech.sh F3 space sleep:3 space sleep:3
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 game=${DUNIVO_BUILD_DIR:-$root/build}/bin/dunivo
@@ -23,7 +23,10 @@ export DIR=$dir GAME=$game KEYS="$*"
 dbus-run-session -- bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately & sleep 1
   gsettings set org.gnome.desktop.interface toolkit-accessibility true 2>/dev/null || true
-  orca --debug-file "$DIR/orca.log" -u "$DIR/orca-prefs" >/dev/null 2>&1 & orca=$!
+  # Its speech and braille outputs off: the phrases are logged all the same, and with no
+  # sound card Debian'"'"'s speech-dispatcher never answers, which would stall Orca after its
+  # first phrase.
+  orca --disable speech --disable braille --debug-file "$DIR/orca.log" -u "$DIR/orca-prefs" >/dev/null 2>&1 & orca=$!
   sleep 4
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$GAME" >/dev/null 2>&1 & game=$!
   window=$(xdotool search --sync --onlyvisible --name "^Dunivo" | head -n 1)

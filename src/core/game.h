@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "assets/sprites.h"
+#include "state/shot_result.h"
 #include "controls/controls.h"
 #include "controls/flight_schedule.h"
 #include "services/services.h"
@@ -130,9 +131,17 @@ public:
     bool StatusIs(std::string_view text) const { return lblStat.Caption == text; }
     bool TickRunning() const { return tickRunning_; }
 
+    // What a player who hears the game is told as it happens; each count moves when its
+    // event happens again.
+    ShotResult LastShot;
+    unsigned GamesStarted = 0;
+    unsigned PauseToggles = 0;
+
 private:
     void SetStatus(std::string_view text, Colour colour);
     void Crater(double px, double py);
+    // Keeps how the flight ended, `px` being where the shell was when it did.
+    void RecordShot(ShotResult::End end, double px);
     void SelectMode(Flag twoPlayers);
     // After anything that lets the window run (a wait, a modal box), the program may
     // have ended; nothing of the game may run after that.
@@ -142,6 +151,7 @@ private:
     bool ended_ = false;
     bool tickRunning_ = false;
     FlightSchedule flightSchedule_;
+    bool shellWrapped_ = false;  // the shell in flight has crossed a side edge
 };
 
 }  // namespace dunivo

@@ -30,12 +30,19 @@ void SetAccessibleRole(QWidget* widget, QAccessible::Role role) {
     widget->setProperty(kRoleProperty, static_cast<int>(role));
 }
 
-Announcer::Announcer(std::vector<Watched> watched, QWidget* parent)
-    : QWidget(parent), watched_(std::move(watched)), said_(watched_.size()) {
-    SetAccessibleRole(this, QAccessible::Notification);
-    setGeometry(0, 0, 0, 0);
-    hide();
-    window()->installEventFilter(this);
+Announcer::Announcer(std::vector<Part> parts, QWidget* parent)
+    : QObject(parent),
+      window_(parent->window()),
+      parts_(std::move(parts)),
+      said_(parts_.size()),
+      heard_(parts_.size(), 0) {
+    for (QWidget*& notification : notifications_) {
+        notification = new QWidget(parent);
+        SetAccessibleRole(notification, QAccessible::Notification);
+        notification->setGeometry(0, 0, 0, 0);
+        notification->hide();
+    }
+    window_->installEventFilter(this);
 }
 
 bool Announcer::eventFilter(QObject* watched, QEvent* event) {
@@ -44,24 +51,39 @@ bool Announcer::eventFilter(QObject* watched, QEvent* event) {
         std::fill(said_.begin(), said_.end(), std::nullopt);
         announceChanges();
     }
-    return QWidget::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }
 
 void Announcer::announceChanges() {
-    if (!window()->isActiveWindow()) return;
+    if (!window_->isActiveWindow()) return;
+    for (std::size_t i = 0; i < parts_.size(); ++i)
+        if (parts_[i].sayAllAfter && heard_[i] != parts_[i].occurrences())
+            std::fill(said_.begin(), said_.end(), std::nullopt);
     QStringList changes;
-    for (std::size_t i = 0; i < watched_.size(); ++i) {
-        const std::string& text = *watched_[i].text;
-        if (said_[i] == text) continue;
-        said_[i] = text;
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        const Part& part = parts_[i];
+        std::string text;
+        if (part.occurrences) {
+            const unsigned occurrences = part.occurrences();
+            if (heard_[i] == occurrences) continue;
+            heard_[i] = occurrences;
+            text = part.text();
+        } else {
+            text = part.text();
+            if (said_[i] == text) continue;
+            said_[i] = text;
+        }
+        if (text.empty()) continue;
         const QString shown = QString::fromStdString(text);
-        changes << (watched_[i].meaning.isEmpty() ? shown : watched_[i].meaning + ' ' + shown);
+        changes << (part.meaning.isEmpty() ? shown : part.meaning + ' ' + shown);
     }
     if (changes.isEmpty()) return;
+    QWidget* notification = notifications_[next_];
+    next_ = (next_ + 1) % notifications_.size();
     // Shown again, the notification is spoken again, with its new name.
-    hide();
-    setAccessibleName(changes.join(", "));
-    show();
+    notification->hide();
+    notification->setAccessibleName(changes.join(", "));
+    notification->show();
 }
 
 }  // namespace dunivo::ui

@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QString>
 #include <QWidget>
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,28 +17,39 @@ namespace dunivo::ui {
 // right after making the widget: Qt keeps the first accessible interface it made for it.
 void SetAccessibleRole(QWidget* widget, QAccessible::Role role);
 
-// Tells a screen reader what changed among some of the game's texts. Screen readers do not
-// speak a label's text changes, but they speak a notification each time one appears: this
-// widget is such a notification, and takes no room and draws nothing.
-class Announcer : public QWidget {
+// Tells a screen reader what changed in the game. Screen readers do not speak a label's text
+// changes, but they speak a notification each time one appears: the announcer keeps two
+// such notifications, which take no room and draw nothing.
+class Announcer : public QObject {
 public:
-    struct Watched {
-        QString meaning;  // said before the text; empty for a text that says what it is
-        const std::string* text;
+    struct Part {
+        QString meaning;                    // said before the text; empty for a text that says what it is
+        std::function<std::string()> text;  // an empty text is not said
+        // For news rather than a state: how often it has happened. Its text is said each
+        // time this moves, and not again when the whole strip is said.
+        std::function<unsigned()> occurrences = {};
+        bool sayAllAfter = false;  // news after which all the states are said, a new game's
     };
-    Announcer(std::vector<Watched> watched, QWidget* parent);
+    // The notifications are children of `parent`; its window's activation has all said.
+    Announcer(std::vector<Part> parts, QWidget* parent);
 
-    // Says the watched texts that changed since the last call, in the order given, in one
+    // Says the parts that changed since the last call, in the order given, in one
     // notification. While the window is not the active one nothing is said: when it becomes
-    // active again, after its start or after a dialog, all the watched texts are said.
+    // active again, after its start or after a dialog, all the states are said.
     void announceChanges();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::vector<Watched> watched_;
+    QWidget* window_;
+    std::vector<Part> parts_;
     std::vector<std::optional<std::string>> said_;
+    std::vector<unsigned> heard_;  // the occurrences of each news part already said
+    // Used in turn: a screen reader reads a notification's name when it comes to its event,
+    // which may be after the next announcement; the one before keeps its words till then.
+    std::array<QWidget*, 2> notifications_{};
+    std::size_t next_ = 0;
 };
 
 }  // namespace dunivo::ui

@@ -17,6 +17,7 @@
 #include "accessibility.h"
 #include "fonts.h"
 #include "key_codes.h"
+#include "players/phrases.h"
 #include "playfield_widget.h"
 #include "qt_images.h"
 
@@ -109,13 +110,22 @@ MainWindow::MainWindow(Game& game, Clock& clock)
     addLabel(game_.lblBlueScore, 556, 0, Qt::AlignLeft, &scoreFont, kBlueScore);
     status_ = addLabel(game_.lblStat, 508 + 59 / 2, 18, Qt::AlignHCenter, &statusFont);
     statusCaption->setBuddy(status_);
-    // Whose turn it is, or what a shot did, first: it is what a player waits to hear.
-    announcer_ = new Announcer({{"", &game_.lblStat.Caption},
-                                {kRedScore, &game_.lblRedScore.Caption},
-                                {kBlueScore, &game_.lblBlueScore.Caption},
-                                {"Úhel", &game_.lblAng.Caption},
-                                {"Síla", &game_.lblPow.Caption}},
-                               strip_);
+    // What just happened, then whose turn it is and where the other tank stands: it is what
+    // a player waits to hear.
+    auto text = [](const std::string& caption) { return [&caption] { return caption; }; };
+    const Game& g = game_;
+    announcer_ =
+        new Announcer({{"", [&g] { return NewGamePhrase(g.TwoPlayers); }, [&g] { return g.GamesStarted; }, true},
+                       {"", [&g] { return ShotPhrase(g.LastShot); }, [&g] { return g.LastShot.count; }},
+                       {"", [&g] { return PausePhrase(g.tmTimer.Enabled); }, [&g] { return g.PauseToggles; }},
+                       {"", text(g.lblStat.Caption)},
+                       {"", [&g] { return SituationOf(g); }},
+                       {kRedScore, text(g.lblRedScore.Caption)},
+                       {kBlueScore, text(g.lblBlueScore.Caption)},
+                       {"Úhel", text(g.lblAng.Caption)},
+                       {"", [&g] { return LeanPhrase(g.scrAngle.Value()); }},
+                       {"Síla", text(g.lblPow.Caption)}},
+                      strip_);
 
     wakeTimer_.setTimerType(Qt::PreciseTimer);
     wakeTimer_.setSingleShot(true);
@@ -255,8 +265,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     QWidget* target = QApplication::focusWidget();
     if (target == nullptr) target = this;
     if (watched != target || target->window() != this) return false;
+    // While the menu bar or one of its menus is open, the keys walk it and are not the game's.
+    if (target == menuBar() || QApplication::activePopupWidget() != nullptr) return false;
 
     auto* key = static_cast<QKeyEvent*>(event);
+    // F10 opens the menu bar, as on other desktops; Qt on Linux leaves that to a platform theme.
+    if (press && key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+        menuBar()->setActiveAction(menuBar()->actions().constFirst());
+        return true;
+    }
     const std::int16_t code = VirtualKeyCode(key);
     const std::int16_t mask = ModifierMask(key->modifiers());
     if (press) {

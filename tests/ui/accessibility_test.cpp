@@ -6,17 +6,20 @@
 #include <QtGui/qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app.h"
 #include "commands/setup_dialog.h"
 #include "message_boxes.h"
+#include "players/phrases.h"
 #include "playfield_widget.h"
 #include "private_config.h"
 #include "setup_dialog_window.h"
@@ -129,7 +132,8 @@ TEST_F(StripAccessibility, EveryLabelReadsWithWhatItMeans) {
 }
 
 TEST_F(StripAccessibility, ChangesAreSignalledAndAnnouncedStatusFirst) {
-    EXPECT_EQ(SeenEvents::announcements(), "Hraje červený tank, Skóre červeného 0, Skóre modrého 0, Úhel 60, Síla 400")
+    EXPECT_EQ(SeenEvents::announcements(), "Nová hra, Jeden hráč, Hraje červený tank, " + SituationOf(game()) +
+                                               ", Skóre červeného 0, Skóre modrého 0, Úhel 60, doprava, Síla 400")
         << "the opening window says the whole strip";
 
     // Space fires: the status label's new text is signalled, and said.
@@ -165,6 +169,116 @@ TEST_F(StripAccessibility, ChangesAreSignalledAndAnnouncedStatusFirst) {
     SeenEvents::events().clear();
     window().showState();
     EXPECT_EQ(SeenEvents::announcements(), "") << "nothing changed, nothing said";
+}
+
+// A two-player game over a flat field (ground from row 300, red at x 150 and blue at x 450):
+// each thing a player must hear reaches a notification, in the order it happened.
+TEST_F(StripAccessibility, WhereTheOtherTankIsAndWhereEachShellFellAreSaidInOrder) {
+    auto say = [this](auto&& handler) {
+        SeenEvents::events().clear();
+        window().enter(handler);
+        return SeenEvents::announcements();
+    };
+    Game& g = game();
+    const std::string newGame = say([&] { g.mnuMulti_Click(); });
+    EXPECT_EQ(newGame, "Nová hra, Dva hráči, Hraje červený tank, " + SituationOf(g) +
+                           ", Skóre červeného 0, Skóre modrého 0, Úhel 60, doprava, Síla 400")
+        << "a new game, then the whole strip";
+    g.BlueAim = {-45, 500};
+    g.pctField.SetBackColor(kSkyCyan);
+    g.pctField.Box(0, 300, Game::kFieldWidth - 1, Game::kFieldHeight - 1, kGroundGreen);
+    g.TankRed.Move(150, 294);
+    g.TankBlue.Move(450, 274);
+    // A shell dropped from just above the ground at x, ticked by hand until it lands.
+    auto drop = [&](double x) {
+        return say([&] {
+            g.Fire();
+            window().wakeTimer().stop();
+            g.ShotX = x * 15;
+            g.ShotY = 290 * 15;
+            g.ShotSpeed = {0, 0};
+            while (g.Flying != kFalse) g.tmTimer_Timer();
+        });
+    };
+    const std::string blueAim = "Úhel 45, doleva, Síla 500";
+    const std::string redAim = "Úhel 60, doprava, Síla 400";
+    EXPECT_EQ(drop(338),
+              "Dopad 120 bodů vlevo od modrého tanku, Hraje modrý tank, "
+              "Červený tank je 300 bodů vlevo a 20 bodů níž, " +
+                  blueAim);
+    EXPECT_EQ(drop(61),
+              "Dopad 97 bodů vlevo od červeného tanku, Hraje červený tank, "
+              "Modrý tank je 300 bodů vpravo a 20 bodů výš, " +
+                  redAim);
+    EXPECT_EQ(say([&] { g.Fire(); }), "Vystřeleno");
+    EXPECT_EQ(say([&] { g.mnuPause_Click(); }), "Pauza");
+    EXPECT_EQ(say([&] { g.mnuPause_Click(); }), "Let pokračuje");
+    EXPECT_EQ(say([&] { g.mnuPause_Click(); }), "Pauza") << "the same words, said again";
+    say([&] { g.mnuPause_Click(); });
+    window().wakeTimer().stop();
+    g.ShotX = 338 * 15;
+    g.ShotY = 290 * 15;
+    g.ShotSpeed = {0, 0};
+    EXPECT_EQ(say([&] {
+                  while (g.Flying != kFalse) g.tmTimer_Timer();
+              }),
+              "Dopad 120 bodů vlevo od modrého tanku, Hraje modrý tank, "
+              "Červený tank je 300 bodů vlevo a 20 bodů níž, " +
+                  blueAim)
+        << "the same landing as before, said again";
+    EXPECT_EQ(say([&] { g.scrAngle.Set(-g.scrAngle.Value()); }), "doprava") << "the lean alone changed";
+    EXPECT_EQ(say([&] { g.scrAngle.Set(0); }), "Úhel 90");
+}
+
+TEST_F(StripAccessibility, TwoAnnouncementsInARowAreBothThereToRead) {
+    SeenEvents::events().clear();
+    game().lblAng.Caption = "61";
+    window().showState();
+    game().lblAng.Caption = "62";
+    window().showState();
+    std::vector<QObject*> shown;
+    for (const SeenEvents::Event& e : SeenEvents::events())
+        if (e.type == QAccessible::ObjectShow && e.role == QAccessible::Notification) shown.push_back(e.object);
+    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_NE(shown[0], shown[1]) << "the second announcement took the first one's words";
+    // A reader that comes to the first event only now still reads the first words.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(shown[0])->text(QAccessible::Name), "Úhel 61");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(shown[1])->text(QAccessible::Name), "Úhel 62");
+}
+
+// The window's picture with the notifications as they are, and with them hidden: what is
+// said must never show.
+TEST_F(StripAccessibility, WhatIsSaidLeavesEveryPixelAsItWas) {
+    std::vector<QWidget*> notifications;
+    for (QWidget* w : window().findChildren<QWidget*>()) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        if (iface != nullptr && iface->role() == QAccessible::Notification) notifications.push_back(w);
+    }
+    ASSERT_EQ(notifications.size(), 2u);
+    auto expectUnseen = [&](const char* when) {
+        const QImage said = window().grab().toImage();
+        std::vector<bool> visible;
+        for (QWidget* w : notifications) {
+            EXPECT_EQ(w->size(), QSize(0, 0)) << when;
+            visible.push_back(w->isVisible());
+            w->hide();
+        }
+        EXPECT_TRUE(said == window().grab().toImage()) << when;
+        for (std::size_t i = 0; i < notifications.size(); ++i) notifications[i]->setVisible(visible[i]);
+    };
+    expectUnseen("the opening strip");
+    window().enter([this] { game().mnuMulti_Click(); });
+    expectUnseen("a new game");
+    window().enter([this] {
+        game().Fire();
+        game().mnuPause_Click();
+    });
+    expectUnseen("a paused shot");
+    window().enter([this] {
+        game().mnuPause_Click();
+        while (game().Flying != kFalse) game().tmTimer_Timer();
+    });
+    expectUnseen("where it fell");
 }
 
 // Role and name of every object under `root`, as a screen reader walks the tree.

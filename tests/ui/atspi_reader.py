@@ -2,9 +2,11 @@
 """Reads the game's strip from outside, through AT-SPI, as a screen reader does.
 
 Checks that every label of the strip gives its text with what it means, then presses
-Space in the game's window (with xdotool) and checks that the status label's change and
-the announcement of it arrive as events. Prints what it read; exits non-zero on a fault.
+F3 and Space in the game's window (with xdotool) and checks that the status label's change
+and the announcements arrive as events: the new game with where the other tank is, the
+shot, and where the shell fell. Prints what it read; exits non-zero on a fault.
 """
+import re
 import subprocess
 import sys
 import time
@@ -65,6 +67,10 @@ for expected in ["Úhel: 60", "Síla: 400", "Skóre červeného 0", "Skóre modr
         faults.append(f"no label reads {expected!r}")
 
 names, notifications = [], []
+NEW_GAME = re.compile(r"^Nová hra, Dva hráči, Hraje červený tank, Modrý tank je \d+ bod(|y|ů) vpravo "
+                      r"(a \d+ bod(|y|ů) (níž|výš)|ve stejné výšce), ")
+RESULT = re.compile(r"^(Přes okraj, )?(Dopad (těsně u|\d+ bod(|y|ů) (vlevo|vpravo) od) modrého tanku"
+                    r"|Střela vyletěla z bojiště (vlevo|vpravo)|Zásah, (modrý|červený) tank zničen)")
 
 
 def seen(event):
@@ -74,21 +80,32 @@ def seen(event):
     if event.type.startswith("object:state-changed:showing") and event.detail1 == 1 \
             and role == pyatspi.ROLE_NOTIFICATION:
         notifications.append(event.source.name)
-    if "Vystřeleno" in names and "Vystřeleno" in notifications:
+    if any(RESULT.match(n) for n in notifications):
         pyatspi.Registry.stop()
+
+
+def press(key):
+    subprocess.run(["xdotool", "windowfocus", "--sync", WINDOW, "key", key])
+    return False
 
 
 pyatspi.Registry.registerEventListener(seen, "object:property-change:accessible-name",
                                        "object:state-changed:showing")
-GLib.timeout_add(200, lambda: subprocess.run(["xdotool", "windowfocus", "--sync", WINDOW, "key", "space"]) and False)
+GLib.timeout_add(200, press, "F3")
+GLib.timeout_add(700, press, "space")
 GLib.timeout_add_seconds(20, lambda: pyatspi.Registry.stop() or False)
 pyatspi.Registry.start()
 print("label names changed to:", names)
 print("announced:", notifications)
 if "Vystřeleno" not in names:
     faults.append("no name change of the status label to 'Vystřeleno'")
-if "Vystřeleno" not in notifications:
-    faults.append("no announcement 'Vystřeleno'")
+order = [next((i for i, n in enumerate(notifications) if test(n)), None)
+         for test in (NEW_GAME.match, lambda n: n == "Vystřeleno", RESULT.match)]
+for what, index in zip(["the new game with where blue is", "'Vystřeleno'", "where the shell fell"], order):
+    if index is None:
+        faults.append(f"no announcement of {what}")
+if None not in order and order != sorted(order):
+    faults.append(f"announcements out of order: {order}")
 for fault in faults:
     print("FAULT:", fault)
 sys.exit(1 if faults else 0)

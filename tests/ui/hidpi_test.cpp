@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QImage>
 #include <QSet>
@@ -30,8 +31,11 @@ QStringList Layout(const ui::MainWindow& window) {
     for (const QWidget* w : window.findChildren<QWidget*>()) {
         if (!w->isVisible()) continue;
         const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+        // What a notification says names the random landscape; where it sits is the layout.
+        const QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(w));
+        const bool notification = iface != nullptr && iface->role() == QAccessible::Notification;
         lines << QString("%1 %2 %3,%4 %5x%6")
-                     .arg(w->metaObject()->className(), w->accessibleName())
+                     .arg(w->metaObject()->className(), notification ? QString() : w->accessibleName())
                      .arg(r.x())
                      .arg(r.y())
                      .arg(r.width())

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -107,6 +108,38 @@ TEST_F(MenuShortcuts, F5PausesAndResumesAShell) {
     EXPECT_FALSE(app->window().wakeTimer().isActive());
     press({{Qt::Key_F5}});
     EXPECT_TRUE(app->window().wakeTimer().isActive());
+}
+
+TEST_F(MenuShortcuts, WhileTheMenuBarIsOpenItHasTheKeysAndF10OpensIt) {
+    Game& game = app->game();
+    const int angle = game.scrAngle.Value();
+    const int power = game.scrPower.Value();
+    auto expectAimUntouched = [&](const char* how) {
+        EXPECT_EQ(game.scrAngle.Value(), angle) << how;
+        EXPECT_EQ(game.scrPower.Value(), power) << how;
+        EXPECT_EQ(game.Flying, kFalse) << how;
+    };
+    const std::vector<Press> walk{{Qt::Key_Left}, {Qt::Key_Right},  {Qt::Key_Up},
+                                  {Qt::Key_Down}, {Qt::Key_PageUp}, {Qt::Key_Insert}};
+
+    press({{Qt::Key_F10}});
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "F10 opened no menu";
+    EXPECT_EQ(menu->title(), "&Hra");
+    press({{Qt::Key_Right}, {Qt::Key_Left}});
+    expectAimUntouched("in a menu");
+    press({{Qt::Key_Escape}, {Qt::Key_Escape}});
+
+    // Alt alone gives the menu bar the keys; the arrows walk it without opening a menu.
+    activate();
+    press({{Qt::Key_Alt}});
+    ASSERT_EQ(QApplication::focusWidget(), app->window().menuBar()) << "Alt did not open the menu bar";
+    press(walk);
+    expectAimUntouched("in the menu bar");
+    press({{Qt::Key_Escape}, {Qt::Key_Escape}});
+    activate();
+    press({{Qt::Key_Left}});
+    EXPECT_EQ(game.scrAngle.Value(), angle - 1) << "the closed menu bar kept the keys";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ void Game::Fire() {
 
     pctField.mousePointer = MousePointer::Custom;
     JustFired = kTrue;
+    shellWrapped_ = false;
     lblStat.Caption = phase::kFired;
 
     // The shell starts 5 twips above the middle of the firing tank.

@@ -36,6 +36,11 @@ void Game::Crater(double px, double py) {
     pctField.FillColor = kGroundGreen;
 }
 
+void Game::RecordShot(ShotResult::End end, double px) {
+    const SpritePicture& target = IsRedTurn != kFalse ? TankBlue : TankRed;
+    LastShot = {end, IsRedTurn == kFalse, shellWrapped_, px - (target.Left() + target.Width() / 2), LastShot.count + 1};
+}
+
 void Game::tmTimer_Timer() {
     if (Flying == kFalse || tickRunning_) return;
     TickGuard guard(tickRunning_);
@@ -57,17 +62,24 @@ void Game::tmTimer_Timer() {
 
     const double W = pctField.Width();
     const double H = pctField.Height();
+    auto end = ShotResult::End::Landed;
     if (ShotX < 0) {
-        if (Pong != 0)
+        if (Pong != 0) {
             ShotX = W * 15;
-        else
+            shellWrapped_ = true;
+        } else {
             StopFlight = kTrue;
+            end = ShotResult::End::LeftAtLeft;
+        }
     }
     if (ShotX / 15 > W) {
-        if (Pong != 0)
+        if (Pong != 0) {
             ShotX = 0;
-        else
+            shellWrapped_ = true;
+        } else {
             StopFlight = kTrue;
+            end = ShotResult::End::LeftAtRight;
+        }
     }
     // No test at the top: a shell may leave the field upward and fall back into it.
     if (ShotY / 15 > H) StopFlight = kTrue;
@@ -123,6 +135,7 @@ void Game::tmTimer_Timer() {
             Fire();
         }
         if (destroyed) return;
+        RecordShot(end, px);
         SetupTurn(Not(IsRedTurn));
         Crater(px, py);
         TankFresh();

@@ -31,6 +31,8 @@ void Game::KillTank(Flag RedKill) {
     SpotY = tank.Top();
     LastLoser = RedKill;
     score.Caption = std::to_string(ScoreOf(score.Caption) + 1);
+    // Told at once, with the score, rather than after the explosion's wait.
+    RecordShot(red ? ShotResult::End::DestroyedRed : ShotResult::End::DestroyedBlue, SpotX);
 
     const double W = TankRed.Width();
     const double H = TankRed.Height();

@@ -8,6 +8,7 @@ namespace dunivo {
 void Game::SetupGame() {
     lblStat.Caption = phase::kRedPlays;
     IsRedTurn = kTrue;
+    ++GamesStarted;
 
     ReseedRandom();
     pctField.DrawWidth = 15;

@@ -40,7 +40,9 @@ void Game::mnuSingle_Click() { SelectMode(kFalse); }
 void Game::mnuMulti_Click() { SelectMode(kTrue); }
 
 void Game::mnuPause_Click() {
-    if (Flying != kFalse) tmTimer.Enabled = !tmTimer.Enabled;
+    if (Flying == kFalse) return;
+    tmTimer.Enabled = !tmTimer.Enabled;
+    ++PauseToggles;
 }
 
 void Game::mnuEnd_Click() {
