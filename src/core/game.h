@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "assets/sprites.h"
-#include "state/shot_result.h"
 #include "controls/controls.h"
 #include "controls/flight_schedule.h"
 #include "services/services.h"
+#include "state/shot_result.h"
 #include "state/variables.h"
 #include "surface/surface.h"
 #include "types/colour.h"
@@ -38,6 +38,7 @@ struct ProgramEnded {};
 //   players/turn.cpp            SetupTurn, SetData, scrAngle_Change, scrPower_Change
 //   players/keyboard.cpp        Form_KeyDown, Form_KeyUp
 //   players/computer.cpp        ComputerTurn
+//   players/phrases.cpp         what a player who hears the game is told (free functions)
 //   commands/menu.cpp           the mnu…_Click commands
 //   commands/setup_dialog       the settings dialog (its own class, SetupDialog)
 class Game : public GameStuff, public WindowVariables {
