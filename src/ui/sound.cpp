@@ -175,8 +175,8 @@ private:
         wanted_ = nullptr;
         if (told_) return;
         told_ = true;
-        Say(wasReady_ ? "the sound server is gone; the game is silent until it is back"
-                      : "no sound server; the game is silent until one starts");
+        Say(wasReady_ ? "the audio server is gone; the game is silent until it is back"
+                      : "no audio server; the game is silent until one starts");
         wasReady_ = false;
     }
 
@@ -222,7 +222,7 @@ private:
         if (done) {
             PlayWanted();
         } else if (pa_context_get_state(context_) == PA_CONTEXT_READY) {
-            SayOnce("the sound server does not take the sounds: " +
+            SayOnce("the audio server does not take the sounds: " +
                     std::string(pa_strerror(pa_context_errno(context_))));
         }
     }
@@ -257,7 +257,7 @@ private:
         const Clock::duration length = server.inFlight_.front();
         server.inFlight_.pop_front();
         if (index == PA_INVALID_INDEX) {
-            SayOnce("the sound server does not play the sounds: " +
+            SayOnce("the audio server does not play the sounds: " +
                     std::string(pa_strerror(pa_context_errno(context))));
         } else if (server.stopOnArrival_ > 0) {
             --server.stopOnArrival_;

@@ -157,9 +157,9 @@ TEST(SoundServer, SoundsComeBackWithEachReturnOfTheServerAndEachLossIsSaidOnce) 
     ASSERT_TRUE(child.exitedWithZero()) << child.transcript();
     std::printf("%s", child.out().constData());
 
-    QStringList expected = {"dunivo: no sound server; the game is silent until one starts"};
+    QStringList expected = {"dunivo: no audio server; the game is silent until one starts"};
     for (int life = 0; life < kReturns; ++life)
-        expected << "dunivo: the sound server is gone; the game is silent until it is back";
+        expected << "dunivo: the audio server is gone; the game is silent until it is back";
     EXPECT_EQ(QString::fromUtf8(child.err()).split('\n', Qt::SkipEmptyParts), expected) << child.transcript();
 }
 

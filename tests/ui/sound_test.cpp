@@ -51,7 +51,7 @@ TEST(SoundFaults, BadFilesAndNoOutputAreSilentNeverBlockAndAreSaidOncePerRun) {
     QStringList said = QString::fromUtf8(child.err()).split('\n', Qt::SkipEmptyParts);
     said.sort();
     QStringList expected = {
-        "dunivo: no sound server; the game is silent until one starts",
+        "dunivo: no audio server; the game is silent until one starts",
         "dunivo: cannot play " + files.filePath("Missing.WAV") + ": there is no such file",
         "dunivo: cannot play " + files.filePath("Empty.WAV") + ": the file is empty",
         "dunivo: cannot play " + files.filePath("Text.WAV") + ": it is not a WAV file",
