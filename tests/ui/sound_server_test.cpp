@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "child_process.h"
@@ -25,7 +26,7 @@ using tools::Clock;
 using tools::Ms;
 using tools::Recorder;
 
-constexpr int kReturns = 6;
+constexpr int kReturns = 10;
 // Bounds for a machine loaded to its last core; on a quiet one each takes milliseconds.
 constexpr int kServerStartMs = 20000;
 constexpr int kHeardMs = 5000;
@@ -67,16 +68,7 @@ public:
                         "--high-priority=no", "--realtime=no", "-L", "module-null-sink sink_name=churn", "-L",
                         "module-native-protocol-unix auth-anonymous=1 socket=" + folder_ + "/native"});
         if (!process_.waitForStarted(kServerStartMs)) return false;
-        return WaitFor(
-                   [this] {
-                       if (process_.state() != QProcess::Running) return true;
-                       QProcess ask;
-                       ask.setStandardOutputFile(QProcess::nullDevice());
-                       ask.setStandardErrorFile(QProcess::nullDevice());
-                       ask.start("pactl", {"--server=unix:" + folder_ + "/native", "info"});
-                       return ask.waitForFinished(kServerStartMs) && ask.exitCode() == 0;
-                   },
-                   kServerStartMs) &&
+        return WaitFor([this] { return process_.state() != QProcess::Running || Pactl({"info"}); }, kServerStartMs) &&
                process_.state() == QProcess::Running;
     }
     void Stop(int signal) {
@@ -87,8 +79,28 @@ public:
             process_.waitForFinished(kServerStartMs);
         }
     }
+    // A recorder of the sink's monitor that is streaming. The null sink renders two seconds
+    // ahead until a listener asks for less, and finishes the block it began first: suspended
+    // and resumed, it starts the next one at the listener's pace.
+    std::unique_ptr<Recorder> Listen() {
+        auto recorder = std::make_unique<Recorder>("churn");
+        EXPECT_TRUE(recorder->started()) << "cannot start parec";
+        const bool streaming = recorder->started() && Pactl({"suspend-sink", "churn", "1"}) &&
+                               Pactl({"suspend-sink", "churn", "0"}) &&
+                               WaitFor([&] { return recorder->streaming(); }, kServerStartMs);
+        EXPECT_TRUE(streaming) << "the recorder hears nothing";
+        return streaming ? std::move(recorder) : nullptr;
+    }
 
 private:
+    bool Pactl(const QStringList& args) {
+        QProcess pactl;
+        pactl.setStandardOutputFile(QProcess::nullDevice());
+        pactl.setStandardErrorFile(QProcess::nullDevice());
+        pactl.start("pactl", QStringList{"--server=unix:" + folder_ + "/native"} + args);
+        return pactl.waitForFinished(kServerStartMs) && pactl.exitCode() == 0;
+    }
+
     QString folder_;
     QProcess process_;
 };
@@ -104,9 +116,9 @@ void Churn(const QString& folder) {
     ASSERT_TRUE(server.Start()) << "pulseaudio did not start (scripts/setup.sh installs it)";
 
     for (int life = 0; life < kReturns; ++life) {
-        Recorder recorder("churn");
-        ASSERT_TRUE(recorder.started()) << "cannot start parec";
-        ASSERT_TRUE(WaitFor([&] { return recorder.streaming(); }, kServerStartMs)) << "the recorder hears nothing";
+        const std::unique_ptr<Recorder> listening = server.Listen();
+        ASSERT_TRUE(listening);
+        Recorder& recorder = *listening;
 
         // The first sound after the server's return connects anew and is heard.
         recorder.arm();
@@ -133,6 +145,39 @@ void Churn(const QString& folder) {
     std::fflush(stdout);
 }
 
+// The child: each sound replaces the one still playing, and so does one that cannot be played.
+void Replace(const QString& folder) {
+    PrivateServer server(folder);
+    ASSERT_TRUE(server.Start()) << "pulseaudio did not start (scripts/setup.sh installs it)";
+    ui::PulseSound sound;
+    sound.Warm();
+    const std::unique_ptr<Recorder> listening = server.Listen();
+    ASSERT_TRUE(listening);
+    Recorder& recorder = *listening;
+    for (const char* next : {"Short.WAV", "Missing.WAV"}) {
+        recorder.arm();
+        sound.Play((folder + "/Long.WAV").toStdString());
+        ASSERT_TRUE(WaitFor([&] { return recorder.heard(); }, kHeardMs));
+        sound.Play((folder + "/" + next).toStdString());
+        // The long tone has seconds to go; what replaced it is over in a fraction of one.
+        EXPECT_TRUE(WaitFor([&] { return recorder.quietMs() > 300; }, 1500)) << "still sounding after " << next;
+    }
+}
+
+// What the child needs to reach the private server in `folder`, and only that one.
+QProcessEnvironment ClientOf(const QTemporaryDir& folder) {
+    EXPECT_TRUE(WriteFile(folder.filePath("client.conf"), "autospawn = no\n"));
+    EXPECT_TRUE(QDir(folder.path()).mkdir("client"));
+    QFile::setPermissions(folder.filePath("client"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env;
+    env.insert("XDG_RUNTIME_DIR", folder.filePath("client"));
+    env.insert("PULSE_SERVER", "unix:" + folder.filePath("native"));
+    env.insert("PULSE_CLIENTCONFIG", folder.filePath("client.conf"));
+    env.insert("HOME", folder.path());
+    return env;
+}
+
 TEST(SoundServer, SoundsComeBackWithEachReturnOfTheServerAndEachLossIsSaidOnce) {
     const QByteArray role = ChildRole();
     if (!role.isEmpty()) {
@@ -142,16 +187,7 @@ TEST(SoundServer, SoundsComeBackWithEachReturnOfTheServerAndEachLossIsSaidOnce) 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     ASSERT_TRUE(WriteFile(folder.filePath("Tone.WAV"), ToneWave(0.4, 12000)));
-    ASSERT_TRUE(WriteFile(folder.filePath("client.conf"), "autospawn = no\n"));
-    ASSERT_TRUE(QDir(folder.path()).mkdir("client"));
-    QFile::setPermissions(folder.filePath("client"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment env;
-    env.insert("XDG_RUNTIME_DIR", folder.filePath("client"));
-    env.insert("PULSE_SERVER", "unix:" + folder.filePath("native"));
-    env.insert("PULSE_CLIENTCONFIG", folder.filePath("client.conf"));
-    env.insert("HOME", folder.path());
-    ChildProcess child(folder.path().toUtf8(), env);
+    ChildProcess child(folder.path().toUtf8(), ClientOf(folder));
     ASSERT_TRUE(child.start());
     ASSERT_TRUE(child.finish(120000)) << "the churn hung\n" << child.transcript();
     ASSERT_TRUE(child.exitedWithZero()) << child.transcript();
@@ -161,6 +197,22 @@ TEST(SoundServer, SoundsComeBackWithEachReturnOfTheServerAndEachLossIsSaidOnce) 
     for (int life = 0; life < kReturns; ++life)
         expected << "dunivo: the audio server is gone; the game is silent until it is back";
     EXPECT_EQ(QString::fromUtf8(child.err()).split('\n', Qt::SkipEmptyParts), expected) << child.transcript();
+}
+
+TEST(SoundServer, ANewSoundStopsTheOneStillPlayingAndSoDoesOneThatCannotPlay) {
+    const QByteArray role = ChildRole();
+    if (!role.isEmpty()) {
+        Replace(QString::fromUtf8(role));
+        return;
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(WriteFile(folder.filePath("Long.WAV"), ToneWave(4, 12000)));
+    ASSERT_TRUE(WriteFile(folder.filePath("Short.WAV"), ToneWave(0.2, 12000)));
+    ChildProcess child(folder.path().toUtf8(), ClientOf(folder));
+    ASSERT_TRUE(child.start());
+    ASSERT_TRUE(child.finish(60000)) << "the child hung\n" << child.transcript();
+    EXPECT_TRUE(child.exitedWithZero()) << child.transcript();
 }
 
 }  // namespace
