@@ -112,7 +112,7 @@ public:
         wantedAt_ = Clock::now();
         const pa_context_state_t state = context_ ? pa_context_get_state(context_) : PA_CONTEXT_FAILED;
         if (!PA_CONTEXT_IS_GOOD(state) ||
-            (state != PA_CONTEXT_READY && Clock::now() - connectedAt_ > kConnectPatience)) {
+            (state != PA_CONTEXT_READY && Clock::now() - connectingSince_ > kConnectPatience)) {
             // Gone, never there, or hung: this sound asks for a new connection and plays on it.
             Connect();
         } else if (state == PA_CONTEXT_READY) {
@@ -144,7 +144,7 @@ private:
         Forget();
         context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Dunivo");
         if (!context_) return;
-        connectedAt_ = Clock::now();
+        connectingSince_ = Clock::now();
         pa_context_set_state_callback(context_, &Server::StateChanged, this);
         // A missing server fails at once, here or on the loop's thread.
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) Silenced();
@@ -285,7 +285,7 @@ private:
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
-    Clock::time_point connectedAt_{};
+    Clock::time_point connectingSince_{};
     bool wasReady_ = false;                  // the current outage followed a connection, rather than a start
     bool told_ = false;                      // the current outage was said
     std::map<std::string, Sample> samples_;  // by path; kept to be sent again to a new server
