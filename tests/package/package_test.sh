@@ -48,7 +48,7 @@ unexpected=$(cd "$root" && find . -type f | sed 's|^\./||' | grep -v -e "^$game\
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libpulse0 libc6 libstdc++6 fonts-liberation2 qt6-translations-l10n; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libpulse0 libc6 libstdc++6 fonts-liberation2 qt6-translations-l10n; do
   grep -qxF "$p" <<<"$names" || fail "Depends lacks $p"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = dunivo ] || fail "package name"

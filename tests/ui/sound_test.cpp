@@ -2,43 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
 
 #include "child_process.h"
 #include "sound.h"
+#include "sound_waves.h"
 
 namespace dunivo::test {
 namespace {
 
-// A short, valid 8 kHz mono WAV of silence.
-QByteArray TinyWave() {
-    constexpr int kSamples = 800;
-    auto le32 = [](int v) {
-        QByteArray b(4, '\0');
-        for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
-        return b;
-    };
-    auto le16 = [](int v) { return QByteArray{static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; };
-    return "RIFF" + le32(36 + 2 * kSamples) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(16000) +
-           le16(2) + le16(16) + "data" + le32(2 * kSamples) + QByteArray(2 * kSamples, '\0');
-}
-
-void Write(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 // The service is built in a child process so that what it says on standard error is all
 // there is, and so that it sees no audio server at all: a private runtime folder, and no
 // server started on its behalf.
-TEST(QtSoundFaults, BadFilesAndNoOutputAreSilentNeverBlockAndAreSaidOncePerRun) {
+TEST(SoundFaults, BadFilesAndNoOutputAreSilentNeverBlockAndAreSaidOncePerRun) {
     const QByteArray folder = ChildRole();
     if (!folder.isEmpty()) {
-        ui::QtSound sound;
+        ui::PulseSound sound;
         for (int round = 0; round < 3; ++round) {
             for (const char* name : {"Missing.WAV", "Empty.WAV", "Text.WAV", "Good.WAV"}) {
                 sound.Play(folder.toStdString() + "/" + name);
@@ -52,10 +33,10 @@ TEST(QtSoundFaults, BadFilesAndNoOutputAreSilentNeverBlockAndAreSaidOncePerRun) 
     QTemporaryDir files;
     QTemporaryDir runtime;
     ASSERT_TRUE(files.isValid() && runtime.isValid());
-    Write(files.filePath("Empty.WAV"), {});
-    Write(files.filePath("Text.WAV"), "Not a sound, only words renamed to look like one.\n");
-    Write(files.filePath("Good.WAV"), TinyWave());
-    Write(runtime.filePath("client.conf"), "autospawn = no\n");
+    ASSERT_TRUE(WriteFile(files.filePath("Empty.WAV"), {}));
+    ASSERT_TRUE(WriteFile(files.filePath("Text.WAV"), "Not a sound, only words renamed to look like one.\n"));
+    ASSERT_TRUE(WriteFile(files.filePath("Good.WAV"), ToneWave(0.1, 0)));
+    ASSERT_TRUE(WriteFile(runtime.filePath("client.conf"), "autospawn = no\n"));
 
     QProcessEnvironment env;
     env.insert("XDG_RUNTIME_DIR", runtime.path());
@@ -70,7 +51,7 @@ TEST(QtSoundFaults, BadFilesAndNoOutputAreSilentNeverBlockAndAreSaidOncePerRun) 
     QStringList said = QString::fromUtf8(child.err()).split('\n', Qt::SkipEmptyParts);
     said.sort();
     QStringList expected = {
-        "dunivo: no audio output; the game is silent",
+        "dunivo: no audio server; the game is silent until one starts",
         "dunivo: cannot play " + files.filePath("Missing.WAV") + ": there is no such file",
         "dunivo: cannot play " + files.filePath("Empty.WAV") + ": the file is empty",
         "dunivo: cannot play " + files.filePath("Text.WAV") + ": it is not a WAV file",

@@ -8,106 +8,24 @@
 // --settle waits that long between building the service and the first play (a player
 // needs a moment after start-up before the first shot); --switch makes SINK the default
 // output after the plays and checks that the next sounds are heard there.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "monitor_recorder.h"
 #include "sound.h"
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kRate = 44100;
-constexpr int kThreshold = 300;  // well above dither, far below the sounds' onsets
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// Reads a sink's monitor through parec and notes when sound first arrives after arm().
-class Recorder {
-public:
-    explicit Recorder(const std::string& sink) {
-        int fds[2];
-        if (pipe(fds) != 0) std::exit(2);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const std::string device = "--device=" + sink + ".monitor";
-        std::vector<std::string> args = {
-            "parec", "--raw", "--format=s16le", "--channels=1", "--rate=44100", "--latency-msec=2", device};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "parec", &actions, nullptr, argv.data(), environ) != 0) {
-            std::fprintf(stderr, "sound_latency: cannot start parec\n");
-            std::exit(2);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        fd_ = fds[0];
-        reader_ = std::thread([this] { read(); });
-    }
-    ~Recorder() {
-        kill(pid_, SIGTERM);
-        reader_.join();
-        close(fd_);
-        waitpid(pid_, nullptr, 0);
-    }
-
-    bool streaming() const { return frames_.load() > kRate / 5; }
-    void arm() {
-        heard_.store(false);
-        armed_.store(true);
-    }
-    bool heard() const { return heard_.load(); }
-    Clock::time_point heardAt() const { return heardAt_; }
-    // Time since the last loud frame: the sound is over when this grows.
-    double quietMs() const { return Ms(Clock::now() - lastLoud_.load()); }
-
-private:
-    void read() {
-        std::int16_t buffer[256];
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n <= 0) return;
-            const auto now = Clock::now();
-            const int count = static_cast<int>(n / 2);
-            frames_ += count;
-            for (int i = 0; i < count; ++i) {
-                if (std::abs(buffer[i]) < kThreshold) continue;
-                lastLoud_.store(now);
-                if (armed_.exchange(false)) {
-                    // The loud frame arrived (count - i) frames before the end of this chunk.
-                    heardAt_ = now - std::chrono::microseconds((count - i) * 1000000LL / kRate);
-                    heard_.store(true);
-                }
-            }
-        }
-    }
-
-    pid_t pid_ = 0;
-    int fd_ = -1;
-    std::thread reader_;
-    std::atomic<long> frames_{0};
-    std::atomic<bool> armed_{false};
-    std::atomic<bool> heard_{false};
-    Clock::time_point heardAt_{};
-    std::atomic<Clock::time_point> lastLoud_{Clock::time_point{}};
-};
+using dunivo::tools::Clock;
+using dunivo::tools::Ms;
+using dunivo::tools::Recorder;
 
 // Runs the event loop until the condition holds or the time is up.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
@@ -161,11 +79,15 @@ int main(int argc, char* argv[]) {
     const std::vector<std::string> names = {"FireR", "EarthQ", "FireB", "CrashR", "Laugh", "CrashB", "Bye"};
 
     Recorder first(Sink());
+    if (!first.started()) {
+        std::fprintf(stderr, "sound_latency: cannot start parec\n");
+        return 2;
+    }
     if (!WaitFor([&] { return first.streaming(); }, 5000)) {
         std::fprintf(stderr, "sound_latency: the recorder hears nothing\n");
         return 2;
     }
-    dunivo::ui::QtSound sound;
+    dunivo::ui::PulseSound sound;
     // As the game does once its window is up, long before the first shot.
     sound.Warm();
     Pause(settle);
