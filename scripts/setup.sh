@@ -24,6 +24,10 @@ packages=(
   python3 ccache
   # the release: the manual page from --help, the package's checker, the second compiler
   help2man lintian clang
+  # the package test's hardening-check
+  devscripts
+  # the game on Wayland, under a headless compositor
+  weston qt6-wayland
 )
 
 missing=()

@@ -2,11 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a finished build and checks what it holds, what it asks
 # for, that Debian's checker finds nothing to say about it, and that the game it unpacks starts.
-#   package_test.sh BUILD_FOLDER [MAINTAINER]
-# MAINTAINER is what the build was configured with as DUNIVO_MAINTAINER, if anything.
+#   package_test.sh BUILD_FOLDER [MAINTAINER [HARDENING]]
+# MAINTAINER is what the build was configured with as DUNIVO_MAINTAINER, if anything;
+# HARDENING is what the build's flags promise: full (the default), unfortified (Clang, see
+# below) or none (the sanitizer build, or one configured without DUNIVO_HARDEN).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 maintainer=${2:-}
+hardening=${3:-full}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -48,7 +51,8 @@ unexpected=$(cd "$root" && find . -type f | sed 's|^\./||' | grep -v -e "^$game\
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for p in libqt6core6 libqt6gui6 libqt6widgets6 libpulse0 libc6 libstdc++6 fonts-liberation2 qt6-translations-l10n; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libpulse0 libc6 libstdc++6 fonts-liberation2 hicolor-icon-theme \
+  qt6-translations-l10n; do
   grep -qxF "$p" <<<"$names" || fail "Depends lacks $p"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = dunivo ] || fail "package name"
@@ -65,6 +69,22 @@ fi
 for elf in "$game" "$module"; do
   if ldd "$root/$elf" | grep -q 'not found'; then fail "unresolved libraries of $elf: $(ldd "$root/$elf" | grep 'not found')"; fi
 done
+
+# Every ELF file is built with Debian's hardening. Control-flow protection is left out: the
+# linker drops its mark whenever one input lacks it, and Debian 12's own start files
+# (Scrt1.o, crti.o, crtn.o) do. Clang 14 fortifies no call of ours: in C++, glibc 2.36
+# checks printf and its kin only through a GCC extension, and the rest are of sizes
+# unknown when compiled, so with Clang the fortified calls cannot be asked for.
+unfortified=()
+[ "$hardening" = unfortified ] && unfortified=(--nofortify)
+elves=$(cd "$root" && find . -type f -exec sh -c '[ "$(od -An -tx1 -N4 "$1" | tr -d " ")" = 7f454c46 ]' _ {} \; -print)
+[ "$(wc -w <<<"$elves")" -eq 2 ] || fail "expected two ELF files, found: $elves"
+if [ "$hardening" != none ]; then
+  for elf in $elves; do
+    hardening-check --nocfprotection "${unfortified[@]}" "$root/$elf" >"$work/hardening.log" 2>&1 ||
+      { cat "$work/hardening.log"; fail "hardening-check $elf"; }
+  done
+fi
 
 # The desktop's own checkers.
 desktop-file-validate "$root/usr/share/applications/dunivo.desktop" || fail "desktop-file-validate"
@@ -83,12 +103,22 @@ fi
 # Lintian ends with 1 for an error tag and 2 when it could not check at all; its complaint
 # about running as root goes to standard error.
 status=0
-lintian --pedantic "$deb" >"$work/lintian.log" 2>"$work/lintian.err" || status=$?
+lintian --display-info --pedantic "$deb" >"$work/lintian.log" 2>"$work/lintian.err" || status=$?
+case $hardening in
+  unfortified) sed -i '/ hardening-no-fortify-functions /d' "$work/lintian.log" ;;
+  none) sed -i '/ hardening-/d' "$work/lintian.log" ;;
+esac
 if [ "$status" -gt 1 ]; then cat "$work/lintian.err"; fail "lintian could not check the package"; fi
-if [ -s "$work/lintian.log" ]; then cat "$work/lintian.log"; fail "lintian --pedantic has something to say"; fi
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/$manual" 2>&1 >"$work/manual.txt")
-[ -z "$warnings" ] || fail "man warns about the manual page: $warnings"
-grep -q -e '--version' "$work/manual.txt" || fail "the manual page lacks the options"
+if [ -s "$work/lintian.log" ]; then cat "$work/lintian.log"; fail "lintian --display-info --pedantic has something to say"; fi
+# The manual page reads whole on a UTF-8 terminal and on a plain ASCII one, where the Czech
+# letters that ASCII lacks stand without their accents.
+for reading in "C.UTF-8 Možnosti → Nastavení" "C Moznosti -> Nastaveni"; do
+  read -r locale menu <<<"$reading"
+  warnings=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$root/$manual" 2>&1 >"$work/manual.txt")
+  [ -z "$warnings" ] || fail "man in $locale warns about the manual page: $warnings"
+  grep -q -e '--version' "$work/manual.txt" || fail "the manual page in $locale lacks the options"
+  grep -qF "$menu" "$work/manual.txt" || fail "the manual page in $locale lacks \"$menu\""
+done
 
 # The unpacked game starts and keeps running: the unpacked folder is a moved prefix, so it
 # also has to find its data from where it is.
