@@ -152,24 +152,38 @@ class Flight:
         """How far right of red's centre, in pixels, the shell comes down to blue's level
         (`below` pixels lower than red; the shell starts 5 twips above red's top); None
         when it never comes down there from above."""
-        tilt = (90 - elevation) * (Flight.PI / 180)
-        vx, vy = math.sin(tilt) * power, math.cos(tilt) * power
         # A probe 4 pixels under the shell meets the tank's top: aim the shell's centre a
         # pixel above the top, the middle of the rows where it is seen.
-        x, y, level = 0.0, -5.0, (below - 1) * 15
-        for _ in range(5000):
-            nx, ny = x + vx / 5, y - vy / 5
-            vy -= 10
+        level = (below - 1) * 15
+        for x, y, nx, ny in Flight.steps(elevation, power):
             if y < level <= ny:
                 return (x + (nx - x) * (level - y) / (ny - y)) / 15
-            x, y = nx, ny
-            if y > 500 * 15:
-                break
         return None
 
     @staticmethod
+    def height(elevation, power, across):
+        """How high above red's top, in pixels, the shell passes `across` pixels right of
+        red's centre; None when it has fallen out of the field before."""
+        for x, y, nx, ny in Flight.steps(elevation, power):
+            if x <= across * 15 < nx:
+                return -(y + (ny - y) * (across * 15 - x) / (nx - x)) / 15
+        return None
+
+    @staticmethod
+    def steps(elevation, power):
+        """(x, y) before and after each tick, in twips from red's centre and top, y down."""
+        tilt = (90 - elevation) * (Flight.PI / 180)
+        vx, vy = math.sin(tilt) * power, math.cos(tilt) * power
+        x, y = 0.0, -5.0
+        while y < 500 * 15:
+            nx, ny = x + vx / 5, y - vy / 5
+            vy -= 10
+            yield x, y, nx, ny
+            x, y = nx, ny
+
+    @staticmethod
     def power_for(elevation, dx, below):
-        """The power that brings the shell down at `dx`; None when even the most falls short."""
+        """The power that brings the shell down at `dx`; None when none does."""
         def short(power):
             reach = Flight.reach(elevation, power, below)
             return reach is None or reach < dx
@@ -181,23 +195,46 @@ class Flight:
         while high - low > 1:
             middle = (low + high) // 2
             low, high = (middle, high) if short(middle) else (low, middle)
-        below_reach = Flight.reach(elevation, low, below)
-        if below_reach is not None and dx - below_reach < Flight.reach(elevation, high, below) - dx:
-            return low
-        return high
+        # Close to red and high above it, blue may be out of reach at this elevation: the
+        # weakest shell that climbs to its level comes down there far beyond it.
+        best = min((low, high), key=lambda p: abs((Flight.reach(elevation, p, below) or -math.inf) - dx))
+        return best if abs(Flight.reach(elevation, best, below) - dx) <= 3 else None
 
 
 class Aimer:
     """Red's search for a power (and, when the ground is in the way, an elevation) that
     destroys blue, from where blue stands and where each shell fell."""
 
-    ELEVATIONS = (60, 55, 50, 45, 40)  # the first one whose power leaves room to correct
+    # Tried in this order: the first that clears the ground before blue, with a power that
+    # leaves room to correct.
+    ELEVATIONS = (60, 65, 70, 75, 80, 85, 88, 55, 50, 45, 40)
     STEEPER = 15  # more when the ground keeps the shell from blue
 
     def __init__(self, dx, below):
         self.dx, self.below = dx, below
         self.shots = {}  # elevation -> [(power, offset)]; a shell out at the right is +inf
-        self.elevation = next((e for e in self.ELEVATIONS if (self.power(e) or MAX_POWER) <= 900), 45)
+        usable = [e for e in self.ELEVATIONS if self.allowed(e) and self.power(e) is not None]
+        clear = [e for e in usable if self.clears(e)]
+        self.elevation = next((e for e in clear if self.power(e) <= 900), None) or next(
+            iter(clear), None) or max(usable, default=45)
+
+    def allowed(self, elevation):
+        # Nearly upright, a shell that falls short could come down on red itself.
+        return elevation <= (88 if self.dx >= 30 else 80)
+
+    def clears(self, elevation):
+        """Whether the shell aimed at blue passes above the ground that rises to blue's
+        level in front of its notch: the end of the terrain's line there, 15 pixels thick,
+        reaches from 28 to 13 pixels left of blue's centre (red's own notch ends 13 pixels
+        right of red's centre)."""
+        power = self.power(elevation)
+        if power is None:
+            return False
+        near, far = max(13, self.dx - 32), self.dx - 10
+        if far <= near:
+            return True
+        heights = [Flight.height(elevation, power, x) for x in (near, far)]
+        return all(h is not None and h >= -self.below + 6 for h in heights)
 
     def power(self, elevation, dx=None):
         return Flight.power_for(elevation, self.dx if dx is None else dx, self.below)
@@ -224,49 +261,63 @@ class Aimer:
                                    key=lambda p: abs(p - start))
 
     def steepen(self):
-        for elevation in range(self.elevation + self.STEEPER, self.elevation, -5):
-            if elevation <= 80 and elevation not in self.shots and self.power(elevation) is not None:
-                self.elevation = elevation
-                return True
-        return False
+        steeper = [e for e in range(self.elevation + self.STEEPER, self.elevation, -5)
+                   if self.allowed(e) and e not in self.shots and self.power(e) is not None]
+        if not steeper:
+            return False
+        self.elevation = next((e for e in steeper if self.clears(e)), steeper[0])
+        return True
 
     def next_power(self):
         """The next power at the current elevation; None when this elevation cannot hit."""
         shots = self.shots.get(self.elevation, [])
         if not shots:
             return self.power(self.elevation)
-        e = self.elevation
+        if self.blocked(shots):
+            return None
         shorts = [(p, o) for p, o in shots if o < 0]
         longs = [(p, o) for p, o in shots if o > 0]
         low = max(shorts) if shorts else None
         high = min(longs) if longs else None
         if low and high:
-            if high[0] - low[0] <= 1:
-                return None
-            if not math.isinf(high[1]) and not math.isinf(low[1]):
-                model = self.reach(high[0]) - self.reach(low[0])
-                # The landing leaps over blue: it stands where no shell at this elevation comes down.
-                if model <= 15 and high[1] - low[1] > model + 30:
-                    return None
-                guess = low[0] + (high[0] - low[0]) * -low[1] / (high[1] - low[1])
-            else:
+            if math.isinf(high[1]) or math.isinf(low[1]):
                 guess = (low[0] + high[0]) / 2
+            else:
+                guess = low[0] + (high[0] - low[0]) * -low[1] / (high[1] - low[1])
         else:
-            if len(shorts) >= 2:
-                (p1, o1), (p2, o2) = sorted(shorts)[-2:]
-                model = self.reach(p2) - self.reach(p1)
-                # More power barely moves the landing: the shell hits the ground on the way.
-                if model > 15 and o2 - o1 < 0.35 * model:
-                    return None
             power, offset = min(shots, key=lambda s: abs(s[1]))
             if math.isinf(offset):
                 # Out at the right: come down at the least overshoot that leaves the field.
                 offset = max(7, 626 - min(619, 305 + self.dx))
             bias = (self.dx + offset) - self.reach(power)
-            guess = self.power(e, self.dx - bias)
+            guess = self.power(self.elevation, self.dx - bias)
             if guess is None:
                 return None
         return self.untried(round(guess), low[0] if low else MIN_POWER - 1, high[0] if high else MAX_POWER + 1)
+
+    def blocked(self, shots):
+        """Whether the ground keeps this elevation's shells from blue."""
+        # The flight is modelled closely: a first shell well short hit the ground on the way.
+        if len(shots) == 1 and shots[0][1] < -20:
+            return True
+        shorts = sorted((p, o) for p, o in shots if -math.inf < o < 0)
+        longs = sorted((p, o) for p, o in shots if 0 < o < math.inf)
+        # More power barely moves the landing: the near wall (or a hill) before blue, or
+        # the far wall behind it, stops every shell.
+        for pair in (shorts[-2:], longs[:2]):
+            if len(pair) < 2:
+                continue
+            (p1, o1), (p2, o2) = pair
+            model = self.reach(p2) - self.reach(p1)
+            if model > 8 and o2 - o1 < 0.35 * model:
+                return True
+        if shorts and longs:
+            (p1, o1), (p2, o2) = shorts[-1], longs[0]
+            model = self.reach(p2) - self.reach(p1)
+            # The landing leaps over blue: it stands where no shell at this elevation comes down.
+            if p2 - p1 <= 1 or (model <= 15 and o2 - o1 > model + 30):
+                return True
+        return False
 
     def untried(self, guess, low, high):
         """The power nearest the guess strictly between low and high not yet fired."""
