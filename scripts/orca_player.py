@@ -4,8 +4,8 @@
 off the field to the right, deciding from nothing but what the Orca screen reader says.
 
 The game and Orca run under a private Xvfb, D-Bus session and accessibility bus; Orca's
-debug log (opened line-buffered, so each phrase can be read the moment it is logged) is
-the player's ears, and xdotool its fingers. Red works out a first power from where blue is
+debug log (written line by line by scripts/orca_private.py, so each phrase can be read the
+moment it is logged) is the player's ears, and xdotool its fingers. Red works out a first power from where blue is
 said to stand, then searches on the power from where each shell is said to have fallen
 (a secant step between a short and a long shot, a step along the flight's own slope
 before it has both), and raises the barrel when the ground keeps the shell from reaching
@@ -26,20 +26,6 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 GAME = os.path.join(os.environ.get("DUNIVO_BUILD_DIR", os.path.join(ROOT, "build")), "bin", "dunivo")
 GIVE_UP = 30  # red's shots in one game
 MIN_POWER, MAX_POWER = 40, 1000
-
-# Orca with its log opened line-buffered: the player reads it while Orca writes it.
-ORCA = """
-import builtins, runpy, sys
-log = sys.argv[sys.argv.index("--debug-file") + 1]
-real_open = builtins.open
-def line_buffered(file, mode="r", *args, **kwargs):
-    if file == log and "w" in mode:
-        return real_open(file, mode, 1, *args, **kwargs)
-    return real_open(file, mode, *args, **kwargs)
-builtins.open = line_buffered
-sys.argv[0] = "/usr/bin/orca"
-runpy.run_path("/usr/bin/orca", run_name="__main__")
-"""
 
 TURN = re.compile(r"Hraje (červený|modrý) tank")
 # Where the other tank stands, seen by the side to play.
@@ -490,8 +476,6 @@ def main():
         os.makedirs(os.path.join(work, d))
     os.makedirs(os.path.join(work, "run"), mode=0o700)
     log = os.path.join(work, "orca.log")
-    with open(os.path.join(work, "orca_lb.py"), "w") as f:
-        f.write(ORCA)
     session = subprocess.Popen(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside",
                                 str(games), log], env=env)
     try:
@@ -531,9 +515,9 @@ def inside(games, log):
     try:
         wait_for_accessibility_bus()
         subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", "toolkit-accessibility", "true"], **quiet)
-        children.append(subprocess.Popen(["/usr/bin/python3", os.path.join(work, "orca_lb.py"), "--disable", "speech",
-                                          "--disable", "braille", "--debug-file", log, "-u",
-                                          os.path.join(work, "orca-prefs")], **quiet))
+        children.append(subprocess.Popen(["/usr/bin/python3", os.path.join(ROOT, "scripts", "orca_private.py"),
+                                          "--disable", "speech", "--disable", "braille", "--debug-file", log,
+                                          "-u", os.path.join(work, "orca-prefs")], **quiet))
         if not ears.log_contains("Startup complete", 60):
             raise RuntimeError("Orca never started")
         children.append(subprocess.Popen([GAME], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"), **quiet))
