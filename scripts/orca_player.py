@@ -202,11 +202,11 @@ class Aimer:
         usable = [e for e in self.ELEVATIONS if self.allowed(e) and self.power(e) is not None]
         clear = [e for e in usable if self.clears(e)]
         self.elevation = next((e for e in clear if self.power(e) <= 900), None) or next(
-            iter(clear), None) or max(usable, default=45)
+            iter(clear), None) or max(usable, default=max(e for e in self.ELEVATIONS if self.allowed(e)))
 
     def allowed(self, elevation):
         # Nearly upright, a shell that falls short could come down on red itself.
-        return elevation <= (88 if self.dx >= 30 else 80)
+        return elevation <= (88 if self.dx >= 20 else 80)
 
     def clears(self, elevation):
         """Whether the shell aimed at blue passes above the ground that rises to blue's
@@ -240,9 +240,19 @@ class Aimer:
                 return self.elevation, power
             if not self.steepen():
                 break
-        # Nowhere left to go: the closest power not yet tried at this elevation.
-        tried = {p for p, _ in self.shots.get(self.elevation, [])}
-        start = self.power(self.elevation) or MAX_POWER
+        # Nowhere left to go. Each crater bites into the ground in the way, so keep to the
+        # modelled power, trying those around it; with no model of it, halve the powers
+        # between the strongest short shell and the weakest long one.
+        shots = self.shots.get(self.elevation, [])
+        low = max((p for p, o in shots if o < 0), default=MIN_POWER - 1)
+        high = min((p for p, o in shots if o > 0), default=MAX_POWER + 1)
+        start = self.power(self.elevation)
+        if start is None:
+            power = self.untried((low + high) // 2, low, high)
+            if power is not None:
+                return self.elevation, power
+            start = (low + high) // 2
+        tried = {p for p, _ in shots}
         return self.elevation, min((p for p in range(MIN_POWER, MAX_POWER + 1) if p not in tried),
                                    key=lambda p: abs(p - start))
 
