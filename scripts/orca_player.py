@@ -16,6 +16,7 @@ Usage: scripts/orca_player.py [games]   (the game from build/, or $DUNIVO_BUILD_
 import math
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -493,6 +494,7 @@ def main():
     finally:
         xvfb.kill()
         xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
     sys.exit(code)
 
 
