@@ -19,14 +19,15 @@ trap 'kill $xvfb 2>/dev/null || true; rm -rf "$dir"' EXIT
 for _ in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$dir/display") XDG_CONFIG_HOME=$dir/config XDG_RUNTIME_DIR=$dir/run XDG_DATA_HOME=$dir/data
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-export DIR=$dir GAME=$game KEYS="$*"
+export DIR=$dir GAME=$game KEYS="$*" ROOT=$root
 dbus-run-session -- bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately & sleep 1
   gsettings set org.gnome.desktop.interface toolkit-accessibility true 2>/dev/null || true
   # Its speech and braille outputs off: the phrases are logged all the same, and with no
   # sound card Debian'"'"'s speech-dispatcher never answers, which would stall Orca after its
-  # first phrase.
-  orca --disable speech --disable braille --debug-file "$DIR/orca.log" -u "$DIR/orca-prefs" >/dev/null 2>&1 & orca=$!
+  # first phrase. orca_private.py lets it start beside another Orca of this user.
+  /usr/bin/python3 "$ROOT/scripts/orca_private.py" --disable speech --disable braille \
+    --debug-file "$DIR/orca.log" -u "$DIR/orca-prefs" >/dev/null 2>&1 & orca=$!
   sleep 4
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$GAME" >/dev/null 2>&1 & game=$!
   window=$(xdotool search --sync --onlyvisible --name "^Dunivo" | head -n 1)
