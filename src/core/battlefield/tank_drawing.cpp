@@ -1,23 +1,85 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "game.h"
 
 namespace dunivo {
 
-void Game::TankFresh() {
-    Flash(TankRed);
-    Flash(TankBlue);
+namespace {
 
-    auto draw = [this](const SpritePicture& tank, Colour colour, const AimData& aim) {
+constexpr std::int16_t kBarrelLength = 10;
+
+// The whole pixels that cover [left, right] x [top, bottom], and the ring round them that
+// a fill looks at before it stops.
+PixelRect WithRing(double left, double top, double right, double bottom) {
+    return {static_cast<int>(std::floor(left)) - 1, static_cast<int>(std::floor(top)) - 1,
+            static_cast<int>(std::ceil(right)) + 2, static_cast<int>(std::ceil(bottom)) + 2};
+}
+
+struct Pixel {
+    int x;
+    int y;
+};
+
+// Where Flash starts its fill.
+Pixel FlashStart(const SpritePicture& Obj) {
+    return {static_cast<int>(std::floor(Obj.Left() + 2)), static_cast<int>(std::floor(Obj.Top() + 2))};
+}
+
+}  // namespace
+
+// Drawing the tanks again from the same places and angles gives the same pixels, so once a
+// drawing was seen to change nothing, its fills stayed within what it puts back. Until
+// something draws into a tank's reach (what its drawing reads or writes, with the ring
+// where its fill stops), drawing again would change nothing, and is left out.
+void Game::TankFresh() {
+    auto aimFrom = [this](const SpritePicture& tank, Colour colour) {
         SpotX = tank.Left() + tank.Width() / 2;
         SpotY = tank.Top() + tank.Height() / 2;
         pctField.ForeColor = colour;
-        pctField.BitBlt(CInt(tank.Left()), CInt(tank.Top()), CInt(tank.Width()), CInt(tank.Height()), tank.Image());
-        DrawTank(aim.Angle, 10);
     };
-    draw(TankRed, kPureRed, RedAim);
-    draw(TankBlue, kPureBlue, BlueAim);
+    // Draws one tank and returns its reach.
+    auto draw = [&](const SpritePicture& tank, Colour colour, const AimData& aim) {
+        aimFrom(tank, colour);
+        const int left = CInt(tank.Left());
+        const int top = CInt(tank.Top());
+        const int width = CInt(tank.Width());
+        const int height = CInt(tank.Height());
+        pctField.BitBlt(left, top, width, height, tank.Image());
+        DrawTank(aim.Angle, kBarrelLength);
+
+        PixelRect reach = WithRing(left, top, left + width - 1, top + height - 1);
+        const Pixel start = FlashStart(tank);
+        reach.unite(WithRing(start.x, start.y, start.x, start.y));
+        // The barrel lies in a disc round the spot, widened by its pen and half a pixel.
+        const double scale = pctField.Scale();
+        const double x = SpotX / scale;
+        const double y = SpotY / scale;
+        const double r = kBarrelLength / scale + std::max(pctField.DrawWidth, 1) / 2.0 + 1;
+        reach.unite(WithRing(x - r, y - r, x + r, y + r));
+        return reach;
+    };
+
+    const TankDrawing drawing{pctField.Scale(), pctField.DrawWidth, NoFill,       TankRed.Left(), TankRed.Top(),
+                              TankBlue.Left(),  TankBlue.Top(),     RedAim.Angle, BlueAim.Angle};
+    if (RedrawTanksAlways || settledTanks_ != drawing || pctField.WatchedTouched()) {
+        std::array<PixelRect, WriteWatch::kBoxes> reach;
+        const bool changed = pctField.Changes([&] {
+            Flash(TankRed);
+            Flash(TankBlue);
+            reach[0] = draw(TankRed, kPureRed, RedAim);
+            reach[1] = draw(TankBlue, kPureBlue, BlueAim);
+        });
+        settledTanks_ = changed ? std::nullopt : std::optional(drawing);
+        pctField.Watch(reach);
+    } else {
+        // What the drawing leaves besides pixels: blue's barrel spot and colour, and the
+        // fill colour Flash puts back.
+        aimFrom(TankBlue, kPureBlue);
+        pctField.FillColor = kGroundGreen;
+    }
 
     // The power is read after the angle bar is set: its change handler may have stored
     // a new pair into the record.
@@ -32,8 +94,7 @@ void Game::DrawTank(std::int16_t Angle, std::int16_t Length) {
 }
 
 void Game::Flash(const SpritePicture& Obj) {
-    const int x = static_cast<int>(std::floor(Obj.Left() + 2));
-    const int y = static_cast<int>(std::floor(Obj.Top() + 2));
+    const auto [x, y] = FlashStart(Obj);
     pctField.FillColor = kSkyCyan;
     // Bounded by the ground as well as the sky: where a shell's pixels bridge a tank and
     // the ground, a fill bounded by sky alone would turn the whole ground into sky.

@@ -26,16 +26,20 @@ void ChangeJournal::save(const std::uint32_t* image, int y, int stretch) {
     std::copy(from, from + std::min(kStretch, width_ - x), saved.pixels.begin());
 }
 
+ChangeJournal::Place ChangeJournal::place(const std::uint32_t* image, const Saved& saved) const {
+    const int y = static_cast<int>(saved.stretch) / stretchesPerRow_;
+    const int x = static_cast<int>(saved.stretch) % stretchesPerRow_ * kStretch;
+    const int count = std::min(kStretch, width_ - x);
+    return {image + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + x, x, y, count};
+}
+
 DirtyRegion ChangeJournal::Take(const std::uint32_t* image) {
     DirtyRegion changed;
     if (all_) {
         changed.Add({0, 0, width_, height_});
     } else {
         for (const Saved& saved : saved_) {
-            const int y = static_cast<int>(saved.stretch) / stretchesPerRow_;
-            const int x = static_cast<int>(saved.stretch) % stretchesPerRow_ * kStretch;
-            const int count = std::min(kStretch, width_ - x);
-            const std::uint32_t* now = image + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + x;
+            const auto [now, x, y, count] = place(image, saved);
             int first = 0;
             while (first < count && now[first] == saved.pixels[first]) ++first;
             if (first == count) continue;
@@ -44,10 +48,23 @@ DirtyRegion ChangeJournal::Take(const std::uint32_t* image) {
             changed.Add({x + first, y, x + last + 1, y + 1});
         }
     }
+    restart();
+    return changed;
+}
+
+bool ChangeJournal::Differs(const std::uint32_t* image) {
+    const bool differs = all_ || std::any_of(saved_.begin(), saved_.end(), [&](const Saved& saved) {
+                             const Place at = place(image, saved);
+                             return !std::equal(at.now, at.now + at.count, saved.pixels.begin());
+                         });
+    restart();
+    return differs;
+}
+
+void ChangeJournal::restart() {
     std::fill(touched_.begin(), touched_.end(), 0);
     saved_.clear();
     all_ = false;
-    return changed;
 }
 
 }  // namespace dunivo
