@@ -62,8 +62,17 @@ void Game::TankFresh() {
         return reach;
     };
 
-    const TankDrawing drawing{pctField.Scale(), pctField.DrawWidth, NoFill,       TankRed.Left(), TankRed.Top(),
-                              TankBlue.Left(),  TankBlue.Top(),     RedAim.Angle, BlueAim.Angle};
+    const TankDrawing drawing{
+        .scale = pctField.Scale(),
+        .drawWidth = pctField.DrawWidth,
+        .noFill = NoFill,
+        .redLeft = TankRed.Left(),
+        .redTop = TankRed.Top(),
+        .blueLeft = TankBlue.Left(),
+        .blueTop = TankBlue.Top(),
+        .redAngle = RedAim.Angle,
+        .blueAngle = BlueAim.Angle,
+    };
     if (RedrawTanksAlways || settledTanks_ != drawing || pctField.WatchedTouched()) {
         std::array<PixelRect, WriteWatch::kBoxes> reach;
         const bool changed = pctField.Changes([&] {
