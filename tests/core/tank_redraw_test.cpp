@@ -192,6 +192,10 @@ INSTANTIATE_TEST_SUITE_P(, ShellsBesideAndThroughTheTanks,
                                            Sweep{"BarrelsLevelInward", {0.3f, 0.6f, 0.5f, 0.2f}, kFalse, 90, -90},
                                            // Between whole pixels, so that every rounding of the reach is tried.
                                            Sweep{"BetweenPixels", {0.3017f, 0.6011f, 0.5013f, 0.2021f}, kFalse, 0, 0},
+                                           // On half pixels (red at 87.5, 301.5; blue at 581.5, 301.5): the barrels'
+                                           // ends fall on the edge of their reach.
+                                           Sweep{"OnHalfPixelsUpright", {0.25f, 0.125f, 0.25f, 0.25f}, kFalse, 0, 0},
+                                           Sweep{"OnHalfPixelsLevel", {0.25f, 0.125f, 0.25f, 0.25f}, kFalse, -90, 90},
                                            // Red's right column next to blue's left one (303 and 319).
                                            Sweep{"Touching", {288.0f / 290, 0.99999f, 0.5f, 0.5f}, kFalse},
                                            Sweep{"TouchingWithNoFill", {288.0f / 290, 0.99999f, 0.5f, 0.5f}, kTrue},
@@ -255,16 +259,25 @@ TEST_F(TankRedrawFixture, ClearingNoFillErasesTheBarrelsItLeft) {
 }
 
 // Moving a tank or turning a barrel without drawing anything still redraws.
-TEST_F(TankRedrawFixture, MovedTanksAndTurnedBarrelsAreDrawnAgain) {
+TEST(TankRedraw, MovedTanksAndTurnedBarrelsAreDrawnAgain) {
     const std::function<void(Game&)> changes[] = {
-        [](Game& g) { g.TankBlue.Move(g.TankBlue.Left() - 3, g.TankBlue.Top()); },
+        [](Game& g) { g.TankRed.Move(g.TankRed.Left() + 3, g.TankRed.Top()); },
         [](Game& g) { g.TankRed.Move(g.TankRed.Left(), g.TankRed.Top() - 2); },
-        [](Game& g) { g.BlueAim.Angle = 45; },
+        [](Game& g) { g.TankBlue.Move(g.TankBlue.Left() - 3, g.TankBlue.Top()); },
+        [](Game& g) { g.TankBlue.Move(g.TankBlue.Left(), g.TankBlue.Top() + 1); },
         [](Game& g) { g.RedAim.Angle = -10; },
+        [](Game& g) { g.BlueAim.Angle = 45; },
     };
     for (const auto& change : changes) {
-        twins.Both([&change](Harness& h) {
+        Twins twins;
+        twins.Both([](Harness& h) {
+            h.game.Form_Load();
             h.game.TankFresh();
+            h.game.pctField.TakeDirty();
+            h.game.TankFresh();
+        });
+        ASSERT_FALSE(twins.lean().pctField.Touched()) << "the drawing was not left out";
+        twins.Both([&change](Harness& h) {
             change(h.game);
             h.game.TankFresh();
         });

@@ -18,16 +18,6 @@ PixelRect WithRing(double left, double top, double right, double bottom) {
             static_cast<int>(std::ceil(right)) + 2, static_cast<int>(std::ceil(bottom)) + 2};
 }
 
-struct Pixel {
-    int x;
-    int y;
-};
-
-// Where Flash starts its fill.
-Pixel FlashStart(const SpritePicture& Obj) {
-    return {static_cast<int>(std::floor(Obj.Left() + 2)), static_cast<int>(std::floor(Obj.Top() + 2))};
-}
-
 }  // namespace
 
 // Drawing the tanks again from the same places and angles gives the same pixels, so once a
@@ -50,14 +40,14 @@ void Game::TankFresh() {
         pctField.BitBlt(left, top, width, height, tank.Image());
         DrawTank(aim.Angle, kBarrelLength);
 
+        // The fill starts inside the sprite's place. The barrel lies in a box round the spot,
+        // widened by its pen; the half pixel an even pen is moved up and left by stays within
+        // the whole pixel the box is rounded out to.
         PixelRect reach = WithRing(left, top, left + width - 1, top + height - 1);
-        const Pixel start = FlashStart(tank);
-        reach.unite(WithRing(start.x, start.y, start.x, start.y));
-        // The barrel lies in a disc round the spot, widened by its pen and half a pixel.
         const double scale = pctField.Scale();
         const double x = SpotX / scale;
         const double y = SpotY / scale;
-        const double r = kBarrelLength / scale + std::max(pctField.DrawWidth, 1) / 2.0 + 1;
+        const double r = kBarrelLength / scale + std::max(pctField.DrawWidth, 1) / 2.0;
         reach.unite(WithRing(x - r, y - r, x + r, y + r));
         return reach;
     };
@@ -103,7 +93,8 @@ void Game::DrawTank(std::int16_t Angle, std::int16_t Length) {
 }
 
 void Game::Flash(const SpritePicture& Obj) {
-    const auto [x, y] = FlashStart(Obj);
+    const int x = static_cast<int>(std::floor(Obj.Left() + 2));
+    const int y = static_cast<int>(std::floor(Obj.Top() + 2));
     pctField.FillColor = kSkyCyan;
     // Bounded by the ground as well as the sky: where a shell's pixels bridge a tank and
     // the ground, a fill bounded by sky alone would turn the whole ground into sky.

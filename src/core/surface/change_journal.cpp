@@ -48,7 +48,7 @@ DirtyRegion ChangeJournal::Take(const std::uint32_t* image) {
             changed.Add({x + first, y, x + last + 1, y + 1});
         }
     }
-    restart();
+    Restart();
     return changed;
 }
 
@@ -57,11 +57,11 @@ bool ChangeJournal::Differs(const std::uint32_t* image) {
                              const Place at = place(image, saved);
                              return !std::equal(at.now, at.now + at.count, saved.pixels.begin());
                          });
-    restart();
+    Restart();
     return differs;
 }
 
-void ChangeJournal::restart() {
+void ChangeJournal::Restart() {
     std::fill(touched_.begin(), touched_.end(), 0);
     saved_.clear();
     all_ = false;

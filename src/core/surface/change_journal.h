@@ -40,10 +40,11 @@ public:
     DirtyRegion Take(const std::uint32_t* image);
     // Whether anything differs from the last take, and a fresh start.
     bool Differs(const std::uint32_t* image);
+    // A fresh start without a take: what differs counts from the image as it is now.
+    void Restart();
 
 private:
     void save(const std::uint32_t* image, int y, int stretch);
-    void restart();
 
     struct Saved {
         std::uint32_t stretch;

@@ -26,7 +26,9 @@ Surface::Surface(int width, int height)
       height_(height),
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xff000000u),
       changes_(width, height),
-      probe_(width, height) {}
+      probe_(width, height) {
+    probe_.Restart();
+}
 
 void Surface::SetBackColor(Colour colour) {
     backColor_ = colour;

@@ -122,8 +122,8 @@ private:
     std::vector<std::uint32_t> pixels_;
     ChangeJournal changes_;
     WriteWatch watch_;
-    // What a drawing under Changes altered. Until its first probe it counts the whole image
-    // as changed, as the screen's journal does until the first take.
+    // What a drawing under Changes altered: unlike the screen's, it starts from the image
+    // as it is, since nothing has to be shown first.
     ChangeJournal probe_;
     bool probing_ = false;
     std::vector<FillSegment> fillStack_;  // scratch of FloodFill, kept to spare an allocation a tick
