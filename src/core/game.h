@@ -131,8 +131,13 @@ private:
         std::int16_t redAngle, blueAngle;
         bool operator==(const TankDrawing&) const = default;
     };
-    // The drawing the tanks last had, while having it again would change no pixel.
-    std::optional<TankDrawing> settledTanks_;
+    // What the tanks were last drawn from, and whether drawing them from it again would
+    // change no pixel (known once a drawing from it was seen to change none).
+    struct TanksDrawn {
+        TankDrawing from;
+        bool settled;
+    };
+    std::optional<TanksDrawn> tanksDrawn_;
 
     Services svc_;
     bool ended_ = false;

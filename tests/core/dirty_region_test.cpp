@@ -261,7 +261,8 @@ TEST(SurfaceChanges, AProbeTellsWhetherADrawingLeftAnyPixelOtherThanItWas) {
         s.Box(100, 100, 115, 105, kPureRed);
         Dot(s, 116, 100, kBlack);
         EXPECT_EQ(s.Changes([&] { p.draw(s); }), p.changes) << p.name;
-        EXPECT_FALSE(s.Changes([] {})) << p.name << ": a probe starts afresh";
+        Dot(s, 200, 200, kPureBlue);
+        EXPECT_FALSE(s.Changes([] {})) << p.name << ": a probe sees only what is drawn within it";
     }
 }
 
@@ -294,9 +295,9 @@ TEST(SurfaceChanges, AWatchSeesWhatIsDrawnIntoItsBoxesAndNothingElse) {
         {"a clear", [](Surface& s) { s.SetBackColor(kSkyCyan); }, true},
         {"a copy", [](Surface& s) { s = Surface(s); }, true},
     };
+    EXPECT_TRUE(Surface(kW, kH).WatchedTouched()) << "nothing watched yet";
     for (const Reach& r : reaches) {
         Surface s = Sky();
-        EXPECT_TRUE(s.WatchedTouched()) << r.name << ": nothing watched yet";
         s.Watch({PixelRect{10, 10, 20, 15}, PixelRect{100, 50, 101, 51}});
         r.draw(s);
         EXPECT_EQ(s.WatchedTouched(), r.seen) << r.name;

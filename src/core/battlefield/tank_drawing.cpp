@@ -63,21 +63,30 @@ void Game::TankFresh() {
         .redAngle = RedAim.Angle,
         .blueAngle = BlueAim.Angle,
     };
-    if (RedrawTanksAlways || settledTanks_ != drawing || pctField.WatchedTouched()) {
-        std::array<PixelRect, WriteWatch::kBoxes> reach;
-        const bool changed = pctField.Changes([&] {
-            Flash(TankRed);
-            Flash(TankBlue);
-            reach[0] = draw(TankRed, kPureRed, RedAim);
-            reach[1] = draw(TankBlue, kPureBlue, BlueAim);
-        });
-        settledTanks_ = changed ? std::nullopt : std::optional(drawing);
-        pctField.Watch(reach);
-    } else {
+    // Only a drawing onto what the last one left can show that drawing again changes
+    // nothing: one after a change of places or angles, or after something drew near a
+    // tank, draws without watching its pixels.
+    const bool again = !RedrawTanksAlways && tanksDrawn_ && tanksDrawn_->from == drawing && !pctField.WatchedTouched();
+    if (again && tanksDrawn_->settled) {
         // What the drawing leaves besides pixels: blue's barrel spot and colour, and the
         // fill colour Flash puts back.
         aimFrom(TankBlue, kPureBlue);
         pctField.FillColor = kGroundGreen;
+    } else {
+        std::array<PixelRect, WriteWatch::kBoxes> reach;
+        auto redraw = [&] {
+            Flash(TankRed);
+            Flash(TankBlue);
+            reach[0] = draw(TankRed, kPureRed, RedAim);
+            reach[1] = draw(TankBlue, kPureBlue, BlueAim);
+        };
+        bool settled = false;
+        if (again)
+            settled = !pctField.Changes(redraw);
+        else
+            redraw();
+        tanksDrawn_ = TanksDrawn{drawing, settled};
+        pctField.Watch(reach);
     }
 
     // The power is read after the angle bar is set: its change handler may have stored

@@ -62,7 +62,9 @@ bool ChangeJournal::Differs(const std::uint32_t* image) {
 }
 
 void ChangeJournal::Restart() {
-    std::fill(touched_.begin(), touched_.end(), 0);
+    // Only saved stretches are marked, so unmarking them clears every mark: a take after a
+    // few changes costs a few steps, not one for every word of the field's marks.
+    for (const Saved& saved : saved_) touched_[saved.stretch / 64] &= ~(std::uint64_t{1} << (saved.stretch % 64));
     saved_.clear();
     all_ = false;
 }
