@@ -220,52 +220,6 @@ TEST(SurfaceChanges, AWholeNewImageOrTooManyStretchesCountAsTheWholeImage) {
     EXPECT_EQ(s.TakeDirty().rects(), (std::vector<PixelRect>{{5, 300, 6, 301}})) << "and then starts afresh";
 }
 
-struct Probe {
-    const char* name;
-    std::function<void(Surface&)> draw;
-    bool changes;
-};
-
-// A red block drawn before the probe; the sky stretches round it.
-TEST(SurfaceChanges, AProbeTellsWhetherADrawingLeftAnyPixelOtherThanItWas) {
-    const Probe probes[] = {
-        {"nothing", [](Surface&) {}, false},
-        {"the sky again", [](Surface& s) { s.Box(0, 0, kW - 1, 20, kSkyCyan); }, false},
-        {"a dot of another colour", [](Surface& s) { Dot(s, 10, 10, kPureRed); }, true},
-        {"the last pixel of a row", [](Surface& s) { Dot(s, kW - 1, 5, kPureRed); }, true},
-        {"a fill, then the block again",
-         [](Surface& s) {
-             s.FillColor = kSkyCyan;
-             s.FloodFill(100, 100, {kSkyCyan});
-             s.Box(100, 100, 115, 105, kPureRed);
-         },
-         true},
-        {"a fill, then the block and its neighbour again",
-         [](Surface& s) {
-             s.FillColor = kSkyCyan;
-             s.FloodFill(100, 100, {kSkyCyan});
-             s.Box(100, 100, 115, 105, kPureRed);
-             Dot(s, 116, 100, kBlack);
-         },
-         false},
-        {"a change after more stretches than the journal saves",
-         [](Surface& s) {
-             s.Box(0, 0, kW - 1, 70, kSkyCyan);
-             Dot(s, 300, 300, kPureRed);
-         },
-         true},
-        {"a clear", [](Surface& s) { s.SetBackColor(kGroundGreen); }, true},
-    };
-    for (const Probe& p : probes) {
-        Surface s = Sky();
-        s.Box(100, 100, 115, 105, kPureRed);
-        Dot(s, 116, 100, kBlack);
-        EXPECT_EQ(s.Changes([&] { p.draw(s); }), p.changes) << p.name;
-        Dot(s, 200, 200, kPureBlue);
-        EXPECT_FALSE(s.Changes([] {})) << p.name << ": a probe sees only what is drawn within it";
-    }
-}
-
 struct Reach {
     const char* name;
     std::function<void(Surface&)> draw;

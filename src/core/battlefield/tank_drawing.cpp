@@ -20,10 +20,14 @@ PixelRect WithRing(double left, double top, double right, double bottom) {
 
 }  // namespace
 
-// Drawing the tanks again from the same places and angles gives the same pixels, so once a
-// drawing was seen to change nothing, its fills stayed within what it puts back. Until
-// something draws into a tank's reach (what its drawing reads or writes, with the ring
-// where its fill stops), drawing again would change nothing, and is left out.
+// A drawing of the tanks erases whatever its fills reach from the two tanks, then puts the
+// same sprites and barrels in the same places. Made onto pixels where the tanks already
+// stand as it draws them, it leaves nothing for a later fill to reach but what it draws
+// again: any pixel a fill could reach then, through the same tanks, this one reached and
+// erased. So once the tanks have been drawn twice running from the same places, angles,
+// pen and fill flag, with nothing drawn since the first into either tank's reach (every
+// pixel its drawing writes, with the ring round them where a fill stops), drawing them
+// again would change nothing, and is left out until something draws there or they move.
 void Game::TankFresh() {
     auto aimFrom = [this](const SpritePicture& tank, Colour colour) {
         SpotX = tank.Left() + tank.Width() / 2;
@@ -63,9 +67,7 @@ void Game::TankFresh() {
         .redAngle = RedAim.Angle,
         .blueAngle = BlueAim.Angle,
     };
-    // Only a drawing onto what the last one left can show that drawing again changes
-    // nothing: one after a change of places or angles, or after something drew near a
-    // tank, draws without watching its pixels.
+    // Whether the tanks stand where and as this drawing draws them.
     const bool again = !RedrawTanksAlways && tanksDrawn_ && tanksDrawn_->from == drawing && !pctField.WatchedTouched();
     if (again && tanksDrawn_->settled) {
         // What the drawing leaves besides pixels: blue's barrel spot and colour, and the
@@ -74,18 +76,11 @@ void Game::TankFresh() {
         pctField.FillColor = kGroundGreen;
     } else {
         std::array<PixelRect, WriteWatch::kBoxes> reach;
-        auto redraw = [&] {
-            Flash(TankRed);
-            Flash(TankBlue);
-            reach[0] = draw(TankRed, kPureRed, RedAim);
-            reach[1] = draw(TankBlue, kPureBlue, BlueAim);
-        };
-        bool settled = false;
-        if (again)
-            settled = !pctField.Changes(redraw);
-        else
-            redraw();
-        tanksDrawn_ = TanksDrawn{drawing, settled};
+        Flash(TankRed);
+        Flash(TankBlue);
+        reach[0] = draw(TankRed, kPureRed, RedAim);
+        reach[1] = draw(TankBlue, kPureBlue, BlueAim);
+        tanksDrawn_ = TanksDrawn{drawing, again};
         pctField.Watch(reach);
     }
 

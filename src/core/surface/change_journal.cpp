@@ -26,20 +26,16 @@ void ChangeJournal::save(const std::uint32_t* image, int y, int stretch) {
     std::copy(from, from + std::min(kStretch, width_ - x), saved.pixels.begin());
 }
 
-ChangeJournal::Place ChangeJournal::place(const std::uint32_t* image, const Saved& saved) const {
-    const int y = static_cast<int>(saved.stretch) / stretchesPerRow_;
-    const int x = static_cast<int>(saved.stretch) % stretchesPerRow_ * kStretch;
-    const int count = std::min(kStretch, width_ - x);
-    return {image + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + x, x, y, count};
-}
-
 DirtyRegion ChangeJournal::Take(const std::uint32_t* image) {
     DirtyRegion changed;
     if (all_) {
         changed.Add({0, 0, width_, height_});
     } else {
         for (const Saved& saved : saved_) {
-            const auto [now, x, y, count] = place(image, saved);
+            const int y = static_cast<int>(saved.stretch) / stretchesPerRow_;
+            const int x = static_cast<int>(saved.stretch) % stretchesPerRow_ * kStretch;
+            const int count = std::min(kStretch, width_ - x);
+            const std::uint32_t* now = image + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + x;
             int first = 0;
             while (first < count && now[first] == saved.pixels[first]) ++first;
             if (first == count) continue;
@@ -48,25 +44,10 @@ DirtyRegion ChangeJournal::Take(const std::uint32_t* image) {
             changed.Add({x + first, y, x + last + 1, y + 1});
         }
     }
-    Restart();
-    return changed;
-}
-
-bool ChangeJournal::Differs(const std::uint32_t* image) {
-    const bool differs = all_ || std::any_of(saved_.begin(), saved_.end(), [&](const Saved& saved) {
-                             const Place at = place(image, saved);
-                             return !std::equal(at.now, at.now + at.count, saved.pixels.begin());
-                         });
-    Restart();
-    return differs;
-}
-
-void ChangeJournal::Restart() {
-    // Only saved stretches are marked, so unmarking them clears every mark: a take after a
-    // few changes costs a few steps, not one for every word of the field's marks.
-    for (const Saved& saved : saved_) touched_[saved.stretch / 64] &= ~(std::uint64_t{1} << (saved.stretch % 64));
+    std::fill(touched_.begin(), touched_.end(), 0);
     saved_.clear();
     all_ = false;
+    return changed;
 }
 
 }  // namespace dunivo

@@ -38,10 +38,6 @@ public:
     bool Touched() const { return all_ || !saved_.empty(); }
     // What differs from the last take, and a fresh start.
     DirtyRegion Take(const std::uint32_t* image);
-    // Whether anything differs from the last take, and a fresh start.
-    bool Differs(const std::uint32_t* image);
-    // A fresh start without a take: what differs counts from the image as it is now.
-    void Restart();
 
 private:
     void save(const std::uint32_t* image, int y, int stretch);
@@ -50,15 +46,6 @@ private:
         std::uint32_t stretch;
         std::array<std::uint32_t, kStretch> pixels;
     };
-    // Where a saved stretch lies in the image: its pixels now, its first column, its row and
-    // its length (the last stretch of a row may be short).
-    struct Place {
-        const std::uint32_t* now;
-        int x;
-        int y;
-        int count;
-    };
-    Place place(const std::uint32_t* image, const Saved& saved) const;
 
     int width_;
     int height_;

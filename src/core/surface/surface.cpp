@@ -25,16 +25,12 @@ Surface::Surface(int width, int height)
     : width_(width),
       height_(height),
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xff000000u),
-      changes_(width, height),
-      probe_(width, height) {
-    probe_.Restart();
-}
+      changes_(width, height) {}
 
 void Surface::SetBackColor(Colour colour) {
     backColor_ = colour;
     changes_.TouchAll();
     watch_.TouchAll();
-    if (probing_) probe_.TouchAll();
     std::fill(pixels_.begin(), pixels_.end(), Opaque(colour));
 }
 

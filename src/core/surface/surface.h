@@ -78,16 +78,6 @@ public:
     void Watch(const std::array<PixelRect, WriteWatch::kBoxes>& boxes) { watch_.Set(boxes); }
     bool WatchedTouched() const { return watch_.Touched(); }
 
-    // Runs `draw`, which draws on this image, and tells whether it left any pixel other
-    // than it found it.
-    template <typename Draw>
-    bool Changes(Draw&& draw) {
-        probing_ = true;
-        draw();
-        probing_ = false;
-        return probe_.Differs(pixels_.data());
-    }
-
 private:
     std::size_t index(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
@@ -98,7 +88,6 @@ private:
     void touch(int y, int left, int right) {
         changes_.Touch(pixels_.data(), y, left, right + 1);
         watch_.Touch(y, left, right + 1);
-        if (probing_) probe_.Touch(pixels_.data(), y, left, right + 1);
     }
     // The box of whole pixels between two corners, both included, clipped.
     std::size_t fillPixels(int left, int top, int right, int bottom, Colour colour);
@@ -122,10 +111,6 @@ private:
     std::vector<std::uint32_t> pixels_;
     ChangeJournal changes_;
     WriteWatch watch_;
-    // What a drawing under Changes altered: unlike the screen's, it starts from the image
-    // as it is, since nothing has to be shown first.
-    ChangeJournal probe_;
-    bool probing_ = false;
     std::vector<FillSegment> fillStack_;  // scratch of FloodFill, kept to spare an allocation a tick
 };
 
