@@ -96,11 +96,21 @@ void BM_FlightTick_GroundHit(benchmark::State& state) {
 }
 BENCHMARK(BM_FlightTick_GroundHit)->UseManualTime();
 
+// Both tanks as a tick finds them when nothing has drawn near them: the redraw is left out.
 void BM_TankFresh(benchmark::State& state) {
     Field f;
     for (auto _ : state) f.h.game.TankFresh();
 }
 BENCHMARK(BM_TankFresh);
+
+// Both tanks erased by their fills and drawn again with their barrels, as every drawing
+// once did.
+void BM_TankFresh_Redraw(benchmark::State& state) {
+    Field f;
+    f.h.game.RedrawTanksAlways = true;
+    for (auto _ : state) f.h.game.TankFresh();
+}
+BENCHMARK(BM_TankFresh_Redraw);
 
 // A new landscape: tanks placed, terrain drawn and filled, notches cut, tanks drawn.
 void BM_SetupGame(benchmark::State& state) {

@@ -91,6 +91,9 @@ public:
     // Battlefield.
     void SetupGame();
     void TankFresh();
+    // Makes TankFresh draw the tanks every time, even where drawing them again is known to
+    // give the pixels already there; the tests and the benchmarks compare the two.
+    bool RedrawTanksAlways = false;
     void DrawTank(std::int16_t Angle, std::int16_t Length);
     void Flash(const SpritePicture& Obj);
     static double SinDeg(double angle);
@@ -147,6 +150,23 @@ private:
     // After anything that lets the window run (a wait, a modal box), the program may
     // have ended; nothing of the game may run after that.
     void ThrowIfEnded() const;
+
+    // What a drawing of the two tanks depends on besides the pixels under them.
+    struct TankDrawing {
+        double scale;
+        int drawWidth;
+        Flag noFill;
+        double redLeft, redTop, blueLeft, blueTop;
+        std::int16_t redAngle, blueAngle;
+        bool operator==(const TankDrawing&) const = default;
+    };
+    // What the tanks were last drawn from, and whether drawing them from it again would
+    // change no pixel (known once a drawing from it was seen to change none).
+    struct TanksDrawn {
+        TankDrawing from;
+        bool settled;
+    };
+    std::optional<TanksDrawn> tanksDrawn_;
 
     Services svc_;
     bool ended_ = false;

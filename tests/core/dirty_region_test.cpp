@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -217,6 +218,46 @@ TEST(SurfaceChanges, AWholeNewImageOrTooManyStretchesCountAsTheWholeImage) {
     Dot(s, 5, 300, kPureBlue);
     EXPECT_TRUE(s.Touched());
     EXPECT_EQ(s.TakeDirty().rects(), (std::vector<PixelRect>{{5, 300, 6, 301}})) << "and then starts afresh";
+}
+
+struct Reach {
+    const char* name;
+    std::function<void(Surface&)> draw;
+    bool seen;
+};
+
+// Watched: [10, 20) x [10, 15) and the single pixel (100, 50).
+TEST(SurfaceChanges, AWatchSeesWhatIsDrawnIntoItsBoxesAndNothingElse) {
+    const Reach reaches[] = {
+        {"nothing", [](Surface&) {}, false},
+        {"left of the box", [](Surface& s) { Dot(s, 9, 12, kPureRed); }, false},
+        {"right of the box", [](Surface& s) { Dot(s, 20, 12, kPureRed); }, false},
+        {"above the box", [](Surface& s) { Dot(s, 15, 9, kPureRed); }, false},
+        {"below the box", [](Surface& s) { Dot(s, 15, 15, kPureRed); }, false},
+        {"round the pixel", [](Surface& s) { s.Box(99, 49, 101, 49, kPureRed); }, false},
+        {"the top-left corner", [](Surface& s) { Dot(s, 10, 10, kPureRed); }, true},
+        {"the bottom-right corner", [](Surface& s) { Dot(s, 19, 14, kPureRed); }, true},
+        {"the watched pixel", [](Surface& s) { Dot(s, 100, 50, kPureRed); }, true},
+        {"the same colour again", [](Surface& s) { Dot(s, 12, 12, kSkyCyan); }, true},
+        {"a row across the field", [](Surface& s) { s.Box(0, 12, kW - 1, 12, kPureRed); }, true},
+        {"a fill",
+         [](Surface& s) {
+             s.FillColor = kPureRed;
+             s.FloodFill(300, 300, {kGroundGreen});
+         },
+         true},
+        {"a clear", [](Surface& s) { s.SetBackColor(kSkyCyan); }, true},
+        {"a copy", [](Surface& s) { s = Surface(s); }, true},
+    };
+    EXPECT_TRUE(Surface(kW, kH).WatchedTouched()) << "nothing watched yet";
+    for (const Reach& r : reaches) {
+        Surface s = Sky();
+        s.Watch({PixelRect{10, 10, 20, 15}, PixelRect{100, 50, 101, 51}});
+        r.draw(s);
+        EXPECT_EQ(s.WatchedTouched(), r.seen) << r.name;
+        s.Watch({PixelRect{10, 10, 20, 15}, PixelRect{100, 50, 101, 51}});
+        EXPECT_FALSE(s.WatchedTouched()) << r.name << ": watching again starts afresh";
+    }
 }
 
 }  // namespace

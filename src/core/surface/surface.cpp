@@ -30,6 +30,7 @@ Surface::Surface(int width, int height)
 void Surface::SetBackColor(Colour colour) {
     backColor_ = colour;
     changes_.TouchAll();
+    watch_.TouchAll();
     std::fill(pixels_.begin(), pixels_.end(), Opaque(colour));
 }
 

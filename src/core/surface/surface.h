@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "surface/change_journal.h"
 #include "surface/pixel_map.h"
+#include "surface/write_watch.h"
 #include "types/colour.h"
 
 namespace dunivo {
@@ -72,6 +74,10 @@ public:
     // The pixels that differ from what the screen last took.
     DirtyRegion TakeDirty() { return changes_.Take(pixels_.data()); }
 
+    // Whether anything was drawn into the boxes last given to Watch since then.
+    void Watch(const std::array<PixelRect, WriteWatch::kBoxes>& boxes) { watch_.Set(boxes); }
+    bool WatchedTouched() const { return watch_.Touched(); }
+
 private:
     std::size_t index(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
@@ -79,7 +85,10 @@ private:
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     void put(int x, int y, Colour colour) { pixels_[index(x, y)] = Opaque(colour); }
     // Before writing pixels [left, right] of row y, both included.
-    void touch(int y, int left, int right) { changes_.Touch(pixels_.data(), y, left, right + 1); }
+    void touch(int y, int left, int right) {
+        changes_.Touch(pixels_.data(), y, left, right + 1);
+        watch_.Touch(y, left, right + 1);
+    }
     // The box of whole pixels between two corners, both included, clipped.
     std::size_t fillPixels(int left, int top, int right, int bottom, Colour colour);
     std::size_t fillCapsule(double ax, double ay, double bx, double by, double radius, Colour colour);
@@ -101,6 +110,7 @@ private:
     Colour backColor_ = 0;
     std::vector<std::uint32_t> pixels_;
     ChangeJournal changes_;
+    WriteWatch watch_;
     std::vector<FillSegment> fillStack_;  // scratch of FloodFill, kept to spare an allocation a tick
 };
 
