@@ -262,6 +262,9 @@ def generate(path, text, known_identifiers):
         callee = m.group(2)
         if callee.split("::")[-1] in NOT_CALLS or callee in NOT_CALLS or not in_code[m.start(1)]:
             continue
+        before = masked[: m.start(1)].rstrip()
+        if not (before.endswith((";", "{", "}", ")", ":")) or re.search(r"\b(else|do)$", before)):
+            continue  # the rest of an expression begun on the line above
         close = matching_paren(masked, m.end() - 1)
         after = re.match(r"\s*;", masked[close + 1 :]) if close > 0 else None
         if after:

@@ -304,6 +304,7 @@ def main():
         listed_in = {name: where.split(":")[0] for name, (where, _) in verdicts.items()}
         mutants = [m for m in mutants if m.path in changed or m.source.split(":")[0] in changed
                    or listed_in.get(m.source) in changed or (args.sample and int(m.key, 16) % args.sample == 0)]
+        stale = [s for s in stale if s[0] in changed or s[1].split(":")[0] in changed]
     if args.generated_sample:
         mutants = [m for m in mutants if not m.generated or int(m.key, 16) % args.generated_sample == 0]
     if args.paths:
@@ -314,8 +315,8 @@ def main():
         mutants = [m for m in mutants if args.match in m.path or args.match in m.fault or args.match in m.source]
     if args.name:
         mutants = [m for m in mutants if m.source in args.name]
-    if args.changed_since or args.match or args.name or args.generated_sample:
-        stale = []  # a part of the pass: the whole pass, or one over --paths, checks the verdicts
+    if args.match or args.name:
+        stale = []
 
     if args.list:
         for mutant in mutants:
