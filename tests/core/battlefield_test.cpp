@@ -173,6 +173,24 @@ TEST(SetupGame, ClosesTheGroundAndSeatsBothTanksInTheirNotchesForManySeeds) {
     }
 }
 
+// A shell that last crossed a near-cyan pixel leaves the erasing fill suspended, so the
+// barrels drawn as the bars are set stay; the notches around them must still be cleared
+// to sky, and nothing but the tanks' own colours may break it.
+TEST(SetupGame, ClearsTheNotchesWithSkyWhileTheErasingFillIsSuspended) {
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        Harness h(seed);
+        h.game.NoFill = kTrue;
+        h.game.Form_Load();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const Colour c = h.game.pctField.PixelAt(x, y);
+                if (InsideNotch(h.game.TankRed, x, y) || InsideNotch(h.game.TankBlue, x, y))
+                    ASSERT_TRUE(c == kSkyCyan || c == kPureRed || c == kPureBlue || c == kBlack)
+                        << "seed " << seed << ": " << At(x, y) << " is " << Hex(c);
+            }
+    }
+}
+
 TEST(SetupGame, PlacesTheTanksFromTheFirstFourDrawsAfterReseeding) {
     Harness h;
     h.random.script = {0.25f, 0.5f, 0.75f, 0.125f};
