@@ -33,6 +33,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -341,6 +342,8 @@ def main():
             to_run.append(index)
 
     started = time.monotonic()
+    # A run stopped from outside still removes its scratch copies.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     scratch = Path(tempfile.mkdtemp(prefix="dunivo-mutants-"))
     # Paths relative to the scratch folder let every copy share the compiler cache.
     os.environ.setdefault("CCACHE_BASEDIR", str(scratch))
@@ -399,8 +402,12 @@ def main():
                         free.append(worker)
                 report(index)
 
-            with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+            pool = concurrent.futures.ThreadPoolExecutor(jobs)
+            try:
                 list(pool.map(run, to_run))
+            finally:
+                # Stopped early, the mutants not yet begun are dropped, not run on.
+                pool.shutdown(cancel_futures=True)
         for index in sorted(set(results) - set(to_run)):
             report(index)
     finally:
