@@ -184,9 +184,9 @@ TEST(SetupGame, ClearsTheNotchesWithSkyWhileTheErasingFillIsSuspended) {
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
                 const Colour c = h.game.pctField.PixelAt(x, y);
-                if (InsideNotch(h.game.TankRed, x, y) || InsideNotch(h.game.TankBlue, x, y))
-                    ASSERT_TRUE(c == kSkyCyan || c == kPureRed || c == kPureBlue || c == kBlack)
-                        << "seed " << seed << ": " << At(x, y) << " is " << Hex(c);
+                if (!InsideNotch(h.game.TankRed, x, y) && !InsideNotch(h.game.TankBlue, x, y)) continue;
+                ASSERT_TRUE(c == kSkyCyan || c == kPureRed || c == kPureBlue || c == kBlack)
+                    << "seed " << seed << ": " << At(x, y) << " is " << Hex(c);
             }
     }
 }
@@ -644,6 +644,17 @@ TEST_F(TankDrawing, FlashStopsAtTheGroundWhereAShellPixelBridgesTankAndGround) {
     EXPECT_EQ(field.PixelAt(left + 3, top + 6), kSkyCyan);
     EXPECT_EQ(Mismatch(field, ExpectedTanks(h.game)), "");
     EXPECT_EQ(field.FillColor, kGroundGreen);
+}
+
+// The field as the window is built, before the first game is set up on it: black, with
+// ground-green pens.
+TEST(StartUp, TheFieldStartsBlackWithGreenPens) {
+    Harness h;
+    const Surface& field = h.game.pctField;
+    EXPECT_EQ(field.ForeColor, RGB(0, 128, 0));
+    EXPECT_EQ(field.FillColor, RGB(0, 128, 0));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) ASSERT_EQ(field.PixelAt(x, y), RGB(0, 0, 0)) << At(x, y);
 }
 
 TEST(StartUp, AnEmptyStoreGivesTheFirstGameReadyForRed) {
