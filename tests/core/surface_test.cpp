@@ -306,6 +306,12 @@ TEST(Surface, CircleHasOutlineInItsColourAroundTheFillColour) {
     EXPECT_EQ(s.PixelAt(101, 100), kPureRed);
     EXPECT_EQ(s.PixelAt(100, 99), kPureRed);
     EXPECT_EQ(s.PixelAt(101, 101), kSkyCyan);
+
+    // Low on a surface taller than wide it is as whole.
+    s = Sky(20, 100);
+    EXPECT_EQ(s.Circle(10, 80, 1, kPureRed), 5u);
+    EXPECT_EQ(s.PixelAt(10, 79), kPureRed);
+    EXPECT_EQ(s.PixelAt(10, 81), kPureRed);
 }
 
 // A diamond ring whose pixels touch only at corners, around the 13 pixels of (5, 5)'s
@@ -337,6 +343,26 @@ TEST(Surface, FloodFillIsFourConnectedAndStopsAtTheBorderColours) {
             }
         }
     }
+}
+
+// A pixel walled in on its four sides by three or by four border colours, as many as a
+// fill takes: each colour must hold, or the fill escapes into the sky around.
+TEST(Surface, FloodFillHoldsAtEveryOneOfItsBorderColours) {
+    auto walled = [](Colour below) {
+        Surface s = Sky(7, 5);
+        s.Box(2, 2, 2, 2, kPureRed);
+        s.Box(4, 2, 4, 2, kPureBlue);
+        s.Box(3, 1, 3, 1, kGroundGreen);
+        s.Box(3, 3, 3, 3, below);
+        s.FillColor = kShellRed;
+        return s;
+    };
+    Surface three = walled(kGroundGreen);
+    EXPECT_EQ(three.FloodFill(3, 2, {kPureRed, kPureBlue, kGroundGreen}), 1u);
+    EXPECT_EQ(three.PixelAt(3, 2), kShellRed);
+    Surface four = walled(kBlack);
+    EXPECT_EQ(four.FloodFill(3, 2, {kPureRed, kPureBlue, kGroundGreen, kBlack}), 1u);
+    EXPECT_EQ(four.PixelAt(3, 2), kShellRed);
 }
 
 TEST(Surface, FloodFillStartedOnTheBorderOrOutsideChangesNothing) {
@@ -640,6 +666,8 @@ TEST(Surface, EachDrawingReturnsThePixelsItPaintedInsideTheImage) {
         {"a box given corners the other way", [](Surface& s) { return s.Box(12, 11, 10, 10, kPureRed); }, 6},
         {"a box half off the image", [](Surface& s) { return s.Box(-5, -5, 1, 0, kPureRed); }, 2},
         {"a box wholly off it", [](Surface& s) { return s.Box(-9, -9, -2, -2, kPureRed); }, 0},
+        {"a box off it to the left alone", [](Surface& s) { return s.Box(-9, 10, -2, 12, kPureRed); }, 0},
+        {"a box wider than high, off the diagonal", [](Surface& s) { return s.Box(10, 20, 14, 21, kPureRed); }, 10},
         {"a circle under a pixel: a dot of the 2 px pen",
          [](Surface& s) {
              s.DrawWidth = 2;
