@@ -363,6 +363,10 @@ TEST(Surface, FloodFillHoldsAtEveryOneOfItsBorderColours) {
     Surface four = walled(kBlack);
     EXPECT_EQ(four.FloodFill(3, 2, {kPureRed, kPureBlue, kGroundGreen, kBlack}), 1u);
     EXPECT_EQ(four.PixelAt(3, 2), kShellRed);
+    // Open below alone, the fill goes down from its start and on round the walls.
+    Surface below = walled(kSkyCyan);
+    EXPECT_EQ(below.FloodFill(3, 2, {kPureRed, kPureBlue, kGroundGreen}), 7u * 5u - 3u);
+    EXPECT_EQ(below.PixelAt(3, 0), kShellRed);
 }
 
 TEST(Surface, FloodFillStartedOnTheBorderOrOutsideChangesNothing) {
