@@ -48,9 +48,17 @@ ROOT = Path(__file__).resolve().parent.parent
 LISTS = ROOT / "tests" / "mutants"
 GENERATED_OVER = ("src/core", "src/ui")
 
-# The test programs, and the programs they start or load besides what they link: the ui
-# tests run the game and its sound module, so those must be built for them.
-PROGRAMS = {"core_tests": [], "ui_tests": ["dunivo", "dunivo-sound", "dunivo_sounds"]}
+# The test programs in the order a mutant meets them, cheapest build first, and what each
+# starts or loads besides what it links: the ui tests run the game and its sound module,
+# so those must be built for them. The command line's test is a script that ctest runs on
+# the game itself; the AT-SPI and package tests need a display bus or a package build,
+# too slow to run once a mutant.
+PROGRAMS = {
+    "core_tests": [],
+    "ui_tests": ["dunivo", "dunivo-sound", "dunivo_sounds"],
+    "command_line": ["dunivo"],
+}
+CTEST_SCRIPTS = {"command_line"}
 
 
 def usable_cores():
@@ -146,6 +154,12 @@ def changed_files(since):
     return set(run.stdout.split()) if run.returncode == 0 else None
 
 
+def build_list(program):
+    """The targets a test program needs built: itself, unless ctest runs it as a script, and
+    what it runs."""
+    return [t for t in (program, *PROGRAMS[program]) if t not in CTEST_SCRIPTS]
+
+
 def under(path, places):
     return any(path == p or path.startswith(p.rstrip("/") + "/") for p in places)
 
@@ -196,17 +210,18 @@ class Worker:
     def run_program(self, program, timeout):
         """Returns (passed, what failed)."""
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        if program in CTEST_SCRIPTS:
+            command = ["ctest", "--test-dir", str(self.build), "-R", f"^{program}$", "--output-on-failure"]
+        else:
+            command = [str(self.build / "bin" / program), "--gtest_fail_fast", "--gtest_brief=1"]
         try:
-            run = subprocess.run(
-                [str(self.build / "bin" / program), "--gtest_fail_fast", "--gtest_brief=1"],
-                capture_output=True, text=True, env=env, timeout=timeout, cwd=self.build,
-            )
+            run = subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout, cwd=self.build)
         except subprocess.TimeoutExpired:
             return False, f"no end within {timeout:.0f} s"
         if run.returncode == 0:
             return True, ""
-        failed = re.search(r"^\[  FAILED  \] ([^\s,]+)", run.stdout, re.M)
-        return False, failed.group(1) if failed else f"exit status {run.returncode}"
+        failed = re.search(r"^\[  FAILED  \] ([^\s,]+)|^(FAIL: .*)", run.stdout, re.M)
+        return False, (failed.group(1) or failed.group(2)) if failed else f"exit status {run.returncode}"
 
     def try_mutant(self, mutant, programs, timeouts):
         file = self.source / mutant.path
@@ -214,7 +229,7 @@ class Worker:
         file.write_text(mutant.apply(original), encoding="utf-8")
         try:
             for program in programs:
-                built = self.build_targets([program, *PROGRAMS[program]])
+                built = self.build_targets(build_list(program))
                 if built.returncode != 0:
                     error = re.search(r"error: (.*)", built.stdout + built.stderr)
                     detail = "does not compile: " + (error.group(1) if error else "see the build")
@@ -229,11 +244,10 @@ class Worker:
 
 class Routes:
     """Which test programs see a file: those that link, or run, a target built from it (or,
-    for a header, from a source beside it), the fastest first."""
+    for a header, from a source beside it), in the order of PROGRAMS."""
 
-    def __init__(self, targets, durations):
+    def __init__(self, targets):
         self.targets = targets
-        self.durations = durations
         self.sees = {program: self.reach([program, *PROGRAMS[program]]) for program in PROGRAMS}
 
     def reach(self, names):
@@ -257,8 +271,7 @@ class Routes:
 
     def programs(self, path):
         owners = self.owners(path)
-        seeing = [p for p in PROGRAMS if self.sees[p] & owners]
-        return sorted(seeing, key=lambda p: self.durations.get(p, 0))
+        return [p for p in PROGRAMS if self.sees[p] & owners]
 
 
 def main():
@@ -277,6 +290,7 @@ def main():
                         help="of the generated mutants, only a fixed 1-in-N sample, changed files included")
     parser.add_argument("--match", metavar="TEXT", help="only the mutants whose file, name or fault contains TEXT")
     parser.add_argument("--name", nargs="+", help="only the generated mutants of these names")
+    parser.add_argument("--equivalent", action="store_true", help="only the mutants marked equivalent: checks the tags")
     parser.add_argument("--list", action="store_true", help="list the chosen mutants, run nothing")
     parser.add_argument("--timeout", type=float, default=0,
                         help="seconds a test program may run (default: ten times its unmutated run, and 10 s more)")
@@ -316,6 +330,8 @@ def main():
         mutants = [m for m in mutants if args.match in m.path or args.match in m.fault or args.match in m.source]
     if args.name:
         mutants = [m for m in mutants if m.source in args.name]
+    if args.equivalent:
+        mutants = [m for m in mutants if m.equivalent]
     if args.match or args.name:
         stale = []
 
@@ -363,7 +379,7 @@ def main():
             with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
                 workers = list(pool.map(lambda i: Worker(scratch, i), range(jobs)))
                 list(pool.map(Worker.configure, workers))
-            everything = [t for p, runs in PROGRAMS.items() for t in (p, *runs)]
+            everything = [t for p in PROGRAMS for t in build_list(p)]
             # The first copy builds with every core; the others then mostly hit the compiler cache.
             builds = [workers[0].build_targets(everything, jobs=args.jobs)]
             with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
@@ -373,16 +389,15 @@ def main():
                     print(built.stdout[-4000:] + built.stderr[-4000:], file=sys.stderr)
                     print("the unmutated tree does not build", file=sys.stderr)
                     return 2
-            durations, timeouts = {}, {}
+            timeouts = {}
             for program in PROGRAMS:
                 began = time.monotonic()
                 passed, what = workers[0].run_program(program, max(args.timeout, 600))
-                durations[program] = time.monotonic() - began
                 if not passed:
                     print(f"the unmutated {program} fails ({what}): fix it first", file=sys.stderr)
                     return 2
-                timeouts[program] = args.timeout or 10 * durations[program] + 10
-            routes = Routes(workers[0].targets(), durations)
+                timeouts[program] = args.timeout or 10 * (time.monotonic() - began) + 10
+            routes = Routes(workers[0].targets())
             for index in list(to_run):
                 if not routes.programs(mutants[index].path):
                     results[index] = ("broken", "no test program links or runs this file")
