@@ -15,6 +15,7 @@ The generated ones are made by operator over every source of src/core/ and src/u
 on each generated mutant that once survived, by its name:
 
     name <TAB> the fault it models <TAB> killed by: the test written for it | equivalent: why
+                                       | open: what is known (a survivor not yet dealt with)
 
 A mutant runs against each test program that links (or runs) the code of its file, the
 fastest first, until one fails. A mutant marked equivalent runs too: when a test kills it,
@@ -100,8 +101,8 @@ def read_lists(files):
             fields = line.split("\t")
             if len(fields) == 3:
                 name, _, verdict = fields
-                if not (verdict.startswith("killed by: ") or verdict.startswith("equivalent: ")):
-                    errors.append(f"{where}: a generated mutant's verdict is 'killed by: test' or 'equivalent: why'")
+                if not verdict.startswith(("killed by: ", "equivalent: ", "open: ")):
+                    errors.append(f"{where}: a generated mutant's verdict is 'killed by:', 'equivalent:' or 'open:'")
                 elif name in verdicts:
                     errors.append(f"{where}: {name} has a verdict already")
                 else:
@@ -127,11 +128,10 @@ def tree_files():
     return [Path(os.fsdecode(name)) for name in listed if name and (ROOT / os.fsdecode(name)).is_file()]
 
 
-def generated_mutants(verdicts):
-    """Every generated mutant of the tree, with the verdict its name has in the lists, and the
-    verdicts whose names no longer stand (path, list line, name)."""
-    sources = sorted(str(p) for p in tree_files()
-                     if p.suffix in (".cpp", ".h") and str(p).startswith(tuple(g + "/" for g in GENERATED_OVER)))
+def generated_mutants(verdicts, over):
+    """Every generated mutant of the files and folders `over`, with the verdict its name has
+    in the lists, and the verdicts whose names no longer stand (path, list line, name)."""
+    sources = sorted(str(p) for p in tree_files() if p.suffix in (".cpp", ".h") and under(str(p), over))
     known = set()
     texts = {}
     for path in sources:
@@ -144,7 +144,8 @@ def generated_mutants(verdicts):
             verdict = verdicts.get(generated.name, ("", ""))[1]
             equivalent = verdict[len("equivalent: ") :] if verdict.startswith("equivalent: ") else ""
             mutants.append(Mutant(generated.name, path, generated.fault, equivalent, generated=generated))
-    stale = [(name.split(":")[0], where, name) for name, (where, _) in verdicts.items() if name not in names]
+    stale = [(name.split(":")[0], where, name) for name, (where, _) in verdicts.items()
+             if name not in names and under(name.split(":")[0], over)]
     return mutants, stale
 
 
@@ -282,6 +283,8 @@ def main():
     kinds.add_argument("--hand-written", action="store_true", help="only the mutants of the lists")
     kinds.add_argument("--generated", action="store_true", help="only the generated mutants")
     parser.add_argument("--paths", nargs="+", metavar="PATH", help="only the mutants of these files and folders")
+    parser.add_argument("--generated-over", nargs="+", metavar="PATH", default=list(GENERATED_OVER),
+                        help="generate mutants over these files and folders only (default: src/core src/ui)")
     parser.add_argument("--changed-since", metavar="REV",
                         help="only the mutants of files changed since REV (and the samples, if asked)")
     parser.add_argument("--sample", type=int, metavar="N", default=0,
@@ -305,7 +308,7 @@ def main():
         return 2
     stale = []
     if not args.hand_written:
-        generated, stale = generated_mutants(verdicts)
+        generated, stale = generated_mutants(verdicts, [str(Path(p)) for p in args.generated_over])
         mutants = generated if args.generated else mutants + generated
 
     changed = None

@@ -390,6 +390,9 @@ TEST(TabbedText, EscapesMarkupAndKeepsEmptyLines) {
     document.setHtml(html);
     EXPECT_EQ(document.toPlainText().replace(QChar::Nbsp, ' ').simplified(), "a <b> & c <i>d</i>");
     EXPECT_EQ(html.count("<tr>"), 2) << "the empty first line keeps its row";
+    QTextDocument tabbed;
+    EXPECT_EQ(TableCells(ui::TabbedText("\tx"), tabbed), (std::vector<QStringList>{{"", "x"}}))
+        << "a line that starts with its tab has an empty first cell";
 }
 
 // What QtMessageBoxes puts on the screen, read from the box while it is open.
