@@ -291,6 +291,8 @@ def main():
                         help="with --changed-since: also every mutant whose key falls in a fixed 1-in-N sample")
     parser.add_argument("--generated-sample", type=int, metavar="N", default=0,
                         help="of the generated mutants, only a fixed 1-in-N sample, changed files included")
+    parser.add_argument("--at-most", type=int, metavar="N",
+                        help="of what the other options chose, at most N: a fixed part, the same for the same choice")
     parser.add_argument("--match", metavar="TEXT", help="only the mutants whose file, name or fault contains TEXT")
     parser.add_argument("--name", nargs="+", help="only the generated mutants of these names")
     parser.add_argument("--equivalent", action="store_true", help="only the mutants marked equivalent: checks the tags")
@@ -335,6 +337,10 @@ def main():
         mutants = [m for m in mutants if m.source in args.name]
     if args.equivalent:
         mutants = [m for m in mutants if m.equivalent]
+    if args.at_most is not None and len(mutants) > args.at_most:
+        kept = {id(m) for m in sorted(mutants, key=lambda m: m.key)[: args.at_most]}
+        print(f"{len(mutants)} mutants chosen: {args.at_most} of them run", file=sys.stderr)
+        mutants = [m for m in mutants if id(m) in kept]
     if args.match or args.name:
         stale = []
 
