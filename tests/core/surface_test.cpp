@@ -688,6 +688,8 @@ TEST(Surface, EachDrawingReturnsThePixelsItPaintedInsideTheImage) {
          10},
         {"a sprite clipped at the top-left corner", [](Surface& s) { return s.BitBlt(-1, -1, 4, 3, Sprite(4, 3)); }, 6},
         {"a sprite off the diagonal", [](Surface& s) { return s.BitBlt(10, 20, 3, 2, Sprite(3, 2)); }, 6},
+        {"a sprite clipped at the bottom edge", [](Surface& s) { return s.BitBlt(10, kH - 1, 4, 3, Sprite(4, 3)); }, 4},
+        {"a sprite wholly right of the image", [](Surface& s) { return s.BitBlt(kW + 5, 10, 4, 3, Sprite(4, 3)); }, 0},
         {"a fill of the whole image", [](Surface& s) { return s.FloodFill(5, 5, {kPureRed}); }, kW * kH},
         {"a fill of the whole image in a border colour",
          [](Surface& s) {
