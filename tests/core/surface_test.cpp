@@ -185,8 +185,12 @@ TEST(Surface, StrokesPaintExactlyThePixelsWithinHalfThePenOfTheirSegment) {
         s.Line(c.x1, c.y1, c.x2, c.y2);
         std::set<std::pair<int, int>> painted;
         for (int y = 0; y < s.Height(); ++y)
-            for (int x = 0; x < s.Width(); ++x)
-                if (s.PixelAt(x, y) == kPureRed) painted.emplace(x, y);
+            for (int x = 0; x < s.Width(); ++x) {
+                if (s.PixelAt(x, y) == kPureRed)
+                    painted.emplace(x, y);
+                else
+                    ASSERT_EQ(s.PixelAt(x, y), kSkyCyan) << "(" << x << ", " << y << ") is neither sky nor stroke";
+            }
         EXPECT_EQ(painted, c.painted);
     }
 }
