@@ -12,8 +12,8 @@
 namespace dunivo::test {
 namespace {
 
-// A picture wider than high, with an opaque, a clear and a half-clear pixel, so that a
-// swapped axis or a lost alpha shows.
+// Pictures wider than high and higher than wide, with opaque, clear and half-clear
+// pixels, so that a swapped axis or a lost alpha shows.
 TEST(QtImages, APictureBecomesAnImagePixelForPixel) {
     const PixelMap map = DecodePixelMap({"abc", "cba"}, {{'a', 0xff102030u}, {'b', 0x00000000u}, {'c', 0x80405060u}});
     const QImage image = ui::ToImage(map);
@@ -21,6 +21,11 @@ TEST(QtImages, APictureBecomesAnImagePixelForPixel) {
     const QRgb rows[2][3] = {{0xff102030u, 0x00000000u, 0x80405060u}, {0x80405060u, 0x00000000u, 0xff102030u}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) EXPECT_EQ(image.pixel(x, y), rows[y][x]) << x << ", " << y;
+
+    const QImage tall = ui::ToImage(DecodePixelMap({"a", "c"}, {{'a', 0xff102030u}, {'c', 0x80405060u}}));
+    ASSERT_EQ(tall.size(), QSize(1, 2));
+    EXPECT_EQ(tall.pixel(0, 0), 0xff102030u);
+    EXPECT_EQ(tall.pixel(0, 1), 0x80405060u);
 }
 
 // The field's pointer points with its top-left pixel.
