@@ -33,6 +33,7 @@ import hashlib
 import json
 import os
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -60,6 +61,15 @@ PROGRAMS = {
     "command_line": ["dunivo"],
 }
 CTEST_SCRIPTS = {"command_line"}
+
+
+# A mutant that makes a test allocate without end (a fill that never empties its stack)
+# fails at this much memory instead of taking the machine's; the tests need well under 1 GiB.
+MEMORY_LIMIT = 4 << 30
+
+
+def limit_memory():
+    resource.setrlimit(resource.RLIMIT_DATA, (MEMORY_LIMIT, MEMORY_LIMIT))
 
 
 def usable_cores():
@@ -216,7 +226,8 @@ class Worker:
         else:
             command = [str(self.build / "bin" / program), "--gtest_fail_fast", "--gtest_brief=1"]
         try:
-            run = subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout, cwd=self.build)
+            run = subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout, cwd=self.build,
+                                 preexec_fn=limit_memory)
         except subprocess.TimeoutExpired:
             return False, f"no end within {timeout:.0f} s"
         if run.returncode == 0:
