@@ -280,10 +280,12 @@ TEST_F(DialogWindow, BallStartsAtTheLeftOfTheTrackAndMovesWithThePreviewTimer) {
     EXPECT_EQ(preview()->interval(), 5);
     QLabel* ball = this->ball();
     ASSERT_NE(ball, nullptr);
-    const auto* track = qobject_cast<QFrame*>(ball->parentWidget());
+    auto* track = qobject_cast<QFrame*>(ball->parentWidget());
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->geometry(), QRect(8, 16, 241, 33));
     EXPECT_EQ(track->contentsRect().width(), 237);
+    // The track's back colour, as it is painted, away from the ball.
+    EXPECT_EQ(track->grab().toImage().pixelColor(200, 16), QColor(128, 255, 255));
     const QPoint origin = track->contentsRect().topLeft();
     EXPECT_EQ(ball->pos() - origin, QPoint(-8, 8));
     EXPECT_EQ(ball->size(), QSize(16, 16));
