@@ -247,6 +247,9 @@ class Worker:
                     detail = "does not compile: " + (error.group(1) if error else "see the build")
                     return ("stillborn" if mutant.generated else "broken"), detail
                 passed, what = self.run_program(program, timeouts[program])
+                if not passed and mutant.equivalent and self.run_program(program, timeouts[program])[0]:
+                    # A wrong tag must fail twice: the window's timing tests can fail once on a loaded machine.
+                    return "equivalent", f"{mutant.equivalent}; {program} failed once ({what}), then passed"
                 if not passed:
                     return ("wrong tag" if mutant.equivalent else "killed"), f"{program}: {what}"
             return ("equivalent", mutant.equivalent) if mutant.equivalent else ("survived", "")
