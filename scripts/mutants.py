@@ -2,26 +2,40 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Puts one fault at a time into a scratch copy of the tree and runs the tests that can see it.
 
-The mutants are listed in tests/mutants/*.txt, one a line, fields separated by tabs:
+Two kinds of mutant run. The hand-written ones are listed in tests/mutants/*.txt, one a
+line, fields separated by tabs:
 
     file <TAB> text to replace <TAB> replacement <TAB> the fault it models [<TAB> equivalent: why]
 
 The text must stand exactly once in the file; \\n, \\t and \\\\ in the two texts stand for a
-line break, a tab and a backslash. Blank lines and lines starting with # are comments. A
-mutant marked equivalent is only checked to apply: it cannot change what the game does.
+line break, a tab and a backslash. Blank lines and lines starting with # are comments.
 
-Each mutant is reported as killed (with the first test that failed, or a hang), survived,
-not applicable (its text no longer stands in the file), or broken (it does not compile, or
-its text stands more than once). The exit status is 1 when any mutant is not killed, 2 on
-a usage error or when the unmutated suite fails.
+The generated ones are made by operator over every source of src/core/ and src/ui/
+(scripts/mutant_operators.py says how, and how they are named). The lists keep the verdict
+on each generated mutant that once survived, by its name:
+
+    name <TAB> the fault it models <TAB> killed by: the test written for it | equivalent: why
+                                       | open: what is known (a survivor not yet dealt with)
+
+A mutant runs against each test program that links (or runs) the code of its file, the
+fastest first, until one fails. A mutant marked equivalent runs too: when a test kills it,
+its tag is wrong. Each mutant is reported as killed (with the first test that failed, or a
+hang), survived, equivalent, wrong tag, not applicable (its text, or its generated name,
+no longer stands in the file), broken (a hand-written one that does not compile, or whose
+text stands more than once) or stillborn (a generated one that does not compile, which
+no test needs to see). The exit status is 1 when any mutant is survived, wrong tag, not
+applicable or broken, 2 on a usage error or when the unmutated suite fails.
 """
 
 import argparse
 import concurrent.futures
 import hashlib
+import json
 import os
 import re
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -30,14 +44,32 @@ import time
 from dataclasses import dataclass
 from pathlib import Path
 
+import mutant_operators
+
 ROOT = Path(__file__).resolve().parent.parent
 LISTS = ROOT / "tests" / "mutants"
+GENERATED_OVER = ("src/core", "src/ui")
 
-# Which test program sees which part of the tree, and what it needs built to run.
-SUITES = {
-    "core": {"targets": ["core_tests"], "program": "core_tests"},
-    "ui": {"targets": ["ui_tests", "dunivo", "dunivo-sound", "dunivo_sounds"], "program": "ui_tests"},
+# The test programs in the order a mutant meets them, cheapest build first, and what each
+# starts or loads besides what it links: the ui tests run the game and its sound module,
+# so those must be built for them. The command line's test is a script that ctest runs on
+# the game itself; the AT-SPI and package tests need a display bus or a package build,
+# too slow to run once a mutant.
+PROGRAMS = {
+    "core_tests": [],
+    "ui_tests": ["dunivo", "dunivo-sound", "dunivo_sounds"],
+    "command_line": ["dunivo"],
 }
+CTEST_SCRIPTS = {"command_line"}
+
+
+# A mutant that makes a test allocate without end (a fill that never empties its stack)
+# fails at this much memory instead of taking the machine's; the tests need well under 1 GiB.
+MEMORY_LIMIT = 4 << 30
+
+
+def limit_memory():
+    resource.setrlimit(resource.RLIMIT_DATA, (MEMORY_LIMIT, MEMORY_LIMIT))
 
 
 def usable_cores():
@@ -45,26 +77,23 @@ def usable_cores():
     return len(os.sched_getaffinity(0))
 
 
-def suite_for(path):
-    if path.startswith("src/core/"):
-        return "core"
-    if path.startswith("src/ui/") or path == "src/main.cpp":
-        return "ui"
-    return None
-
-
 @dataclass
 class Mutant:
-    source: str  # list file and line, for the report
+    source: str  # list file and line, or the generated name, for the report
     path: str
-    before: str
-    after: str
     fault: str
     equivalent: str  # the reason, or empty
+    before: str = ""  # a hand-written mutant's texts
+    after: str = ""
+    generated: mutant_operators.Generated = None
 
     @property
     def key(self):
-        return hashlib.sha1(f"{self.path}\0{self.before}\0{self.after}".encode()).hexdigest()
+        what = self.generated.name if self.generated else f"{self.path}\0{self.before}\0{self.after}"
+        return hashlib.sha1(what.encode()).hexdigest()
+
+    def apply(self, text):
+        return self.generated.apply(text) if self.generated else text.replace(self.before, self.after, 1)
 
 
 def unescape(text):
@@ -72,23 +101,33 @@ def unescape(text):
 
 
 def read_lists(files):
-    mutants, errors = [], []
+    """The hand-written mutants, the verdicts on generated ones by name, and the errors."""
+    mutants, verdicts, errors = [], {}, []
     for list_file in files:
         for number, line in enumerate(list_file.read_text(encoding="utf-8").splitlines(), 1):
             if not line.strip() or line.startswith("#"):
                 continue
             where = f"{list_file.relative_to(ROOT)}:{number}"
             fields = line.split("\t")
+            if len(fields) == 3:
+                name, _, verdict = fields
+                if not verdict.startswith(("killed by: ", "equivalent: ", "open: ")):
+                    errors.append(f"{where}: a generated mutant's verdict is 'killed by:', 'equivalent:' or 'open:'")
+                elif name in verdicts:
+                    errors.append(f"{where}: {name} has a verdict already")
+                else:
+                    verdicts[name] = (where, verdict)
+                continue
             if len(fields) not in (4, 5) or (len(fields) == 5 and not fields[4].startswith("equivalent: ")):
                 errors.append(f"{where}: expected file, text, replacement, fault and an optional 'equivalent: why'")
                 continue
             path, before, after, fault = fields[:4]
-            if suite_for(path) is None:
-                errors.append(f"{where}: no test suite sees {path}")
+            if not (ROOT / path).is_file():
+                errors.append(f"{where}: no file {path}")
                 continue
             equivalent = fields[4][len("equivalent: ") :] if len(fields) == 5 else ""
-            mutants.append(Mutant(where, path, unescape(before), unescape(after), fault, equivalent))
-    return mutants, errors
+            mutants.append(Mutant(where, path, fault, equivalent, unescape(before), unescape(after)))
+    return mutants, verdicts, errors
 
 
 def tree_files():
@@ -99,10 +138,41 @@ def tree_files():
     return [Path(os.fsdecode(name)) for name in listed if name and (ROOT / os.fsdecode(name)).is_file()]
 
 
+def generated_mutants(verdicts, over):
+    """Every generated mutant of the files and folders `over`, with the verdict its name has
+    in the lists, and the verdicts whose names no longer stand (path, list line, name)."""
+    sources = sorted(str(p) for p in tree_files() if p.suffix in (".cpp", ".h") and under(str(p), over))
+    known = set()
+    texts = {}
+    for path in sources:
+        texts[path] = (ROOT / path).read_text(encoding="utf-8")
+        known |= mutant_operators.identifiers(texts[path])
+    mutants, names = [], set()
+    for path in sources:
+        for generated in mutant_operators.generate(path, texts[path], known):
+            names.add(generated.name)
+            verdict = verdicts.get(generated.name, ("", ""))[1]
+            equivalent = verdict[len("equivalent: ") :] if verdict.startswith("equivalent: ") else ""
+            mutants.append(Mutant(generated.name, path, generated.fault, equivalent, generated=generated))
+    stale = [(name.split(":")[0], where, name) for name, (where, _) in verdicts.items()
+             if name not in names and under(name.split(":")[0], over)]
+    return mutants, stale
+
+
 def changed_files(since):
     """Files changed since a revision, or None when the revision is not there (a shallow clone)."""
     run = subprocess.run(["git", "diff", "--name-only", since], cwd=ROOT, capture_output=True, text=True)
     return set(run.stdout.split()) if run.returncode == 0 else None
+
+
+def build_list(program):
+    """The targets a test program needs built: itself, unless ctest runs it as a script, and
+    what it runs."""
+    return [t for t in (program, *PROGRAMS[program]) if t not in CTEST_SCRIPTS]
+
+
+def under(path, places):
+    return any(path == p or path.startswith(p.rstrip("/") + "/") for p in places)
 
 
 class Worker:
@@ -117,97 +187,202 @@ class Worker:
             shutil.copy2(ROOT / name, target)
 
     def configure(self):
+        # cmake's file API then describes every target: its sources and what it links.
+        query = self.build / ".cmake" / "api" / "v1" / "query" / "codemodel-v2"
+        query.parent.mkdir(parents=True, exist_ok=True)
+        query.touch()
         args = ["cmake", "-S", str(self.source), "-B", str(self.build), "-DCMAKE_BUILD_TYPE=Release"]
         if shutil.which("ccache"):
             args.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
         subprocess.run(args, check=True, capture_output=True)
 
-    def build_targets(self, suites, jobs=1):
-        targets = [t for s in suites for t in SUITES[s]["targets"]]
+    def targets(self):
+        """Each target's name, its sources and the targets it depends on, from cmake's reply."""
+        reply = self.build / ".cmake" / "api" / "v1" / "reply"
+        index = json.loads(max(reply.glob("index-*.json")).read_text())
+        model = index["reply"]["codemodel-v2"]["jsonFile"]
+        configuration = json.loads((reply / model).read_text())["configurations"][0]
+        targets = {}
+        for entry in configuration["targets"]:
+            target = json.loads((reply / entry["jsonFile"]).read_text())
+            targets[target["id"]] = target
+        return {
+            t["name"]: ({s["path"] for s in t.get("sources", [])},
+                        {targets[d["id"]]["name"] for d in t.get("dependencies", [])})
+            for t in targets.values()
+        }
+
+    def build_targets(self, targets, jobs=1):
         return subprocess.run(
             ["cmake", "--build", str(self.build), "-j", str(jobs), "--target", *targets],
             capture_output=True, text=True,
         )
 
-    def run_suite(self, suite, timeout):
+    def run_program(self, program, timeout):
         """Returns (passed, what failed)."""
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        program = self.build / "bin" / SUITES[suite]["program"]
+        if program in CTEST_SCRIPTS:
+            command = ["ctest", "--test-dir", str(self.build), "-R", f"^{program}$", "--output-on-failure"]
+        else:
+            command = [str(self.build / "bin" / program), "--gtest_fail_fast", "--gtest_brief=1"]
         try:
-            run = subprocess.run(
-                [str(program), "--gtest_fail_fast", "--gtest_brief=1"],
-                capture_output=True, text=True, env=env, timeout=timeout, cwd=self.build,
-            )
+            run = subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout, cwd=self.build,
+                                 preexec_fn=limit_memory)
         except subprocess.TimeoutExpired:
-            return False, f"no end within {timeout} s"
+            return False, f"no end within {timeout:.0f} s"
         if run.returncode == 0:
             return True, ""
-        failed = re.search(r"^\[  FAILED  \] ([^\s,]+)", run.stdout, re.M)
-        return False, failed.group(1) if failed else f"exit status {run.returncode}"
+        failed = re.search(r"^\[  FAILED  \] ([^\s,]+)|^(FAIL: .*)", run.stdout, re.M)
+        return False, (failed.group(1) or failed.group(2)) if failed else f"exit status {run.returncode}"
 
-    def try_mutant(self, mutant, timeout):
+    def try_mutant(self, mutant, programs, timeouts):
         file = self.source / mutant.path
         original = file.read_text(encoding="utf-8")
-        file.write_text(original.replace(mutant.before, mutant.after, 1), encoding="utf-8")
+        file.write_text(mutant.apply(original), encoding="utf-8")
         try:
-            suite = suite_for(mutant.path)
-            built = self.build_targets([suite])
-            if built.returncode != 0:
-                error = re.search(r"error: (.*)", built.stdout + built.stderr)
-                return "broken", "does not compile: " + (error.group(1) if error else "see the build")
-            passed, what = self.run_suite(suite, timeout)
-            return ("survived", "") if passed else ("killed", what)
+            for program in programs:
+                built = self.build_targets(build_list(program))
+                if built.returncode != 0:
+                    error = re.search(r"error: (.*)", built.stdout + built.stderr)
+                    detail = "does not compile: " + (error.group(1) if error else "see the build")
+                    return ("stillborn" if mutant.generated else "broken"), detail
+                passed, what = self.run_program(program, timeouts[program])
+                if not passed and mutant.equivalent and self.run_program(program, timeouts[program])[0]:
+                    # A wrong tag must fail twice: the window's timing tests can fail once on a loaded machine.
+                    return "equivalent", f"{mutant.equivalent}; {program} failed once ({what}), then passed"
+                if not passed:
+                    return ("wrong tag" if mutant.equivalent else "killed"), f"{program}: {what}"
+            return ("equivalent", mutant.equivalent) if mutant.equivalent else ("survived", "")
         finally:
             file.write_text(original, encoding="utf-8")
+
+
+class Routes:
+    """Which test programs see a file: those that link, or run, a target built from it (or,
+    for a header, from a source beside it), in the order of PROGRAMS."""
+
+    def __init__(self, targets):
+        self.targets = targets
+        self.sees = {program: self.reach([program, *PROGRAMS[program]]) for program in PROGRAMS}
+
+    def reach(self, names):
+        seen, todo = set(), list(names)
+        while todo:
+            name = todo.pop()
+            if name in seen or name not in self.targets:
+                continue
+            seen.add(name)
+            todo.extend(self.targets[name][1])
+        return seen
+
+    def owners(self, path):
+        owners = {name for name, (sources, _) in self.targets.items() if path in sources}
+        folder = Path(path).parent
+        while not owners and str(folder) not in (".", ""):
+            owners = {name for name, (sources, _) in self.targets.items()
+                      if any(Path(s).parent == folder for s in sources if s.endswith(".cpp"))}
+            folder = folder.parent
+        return owners
+
+    def programs(self, path):
+        owners = self.owners(path)
+        return [p for p in PROGRAMS if self.sees[p] & owners]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("lists", nargs="*", type=Path, help="lists to read (default: tests/mutants/*.txt)")
     parser.add_argument("-j", "--jobs", type=int, default=usable_cores(), help="scratch copies run at once")
+    kinds = parser.add_mutually_exclusive_group()
+    kinds.add_argument("--hand-written", action="store_true", help="only the mutants of the lists")
+    kinds.add_argument("--generated", action="store_true", help="only the generated mutants")
+    parser.add_argument("--paths", nargs="+", metavar="PATH", help="only the mutants of these files and folders")
+    parser.add_argument("--generated-over", nargs="+", metavar="PATH", default=list(GENERATED_OVER),
+                        help="generate mutants over these files and folders only (default: src/core src/ui)")
     parser.add_argument("--changed-since", metavar="REV",
-                        help="only the mutants of files changed since REV (and the sample, if asked)")
+                        help="only the mutants of files changed since REV (and the samples, if asked)")
     parser.add_argument("--sample", type=int, metavar="N", default=0,
                         help="with --changed-since: also every mutant whose key falls in a fixed 1-in-N sample")
-    parser.add_argument("--match", metavar="TEXT", help="only the mutants whose file or fault contains TEXT")
-    parser.add_argument("--timeout", type=int, default=120, help="seconds a test program may run (default 120)")
+    parser.add_argument("--generated-sample", type=int, metavar="N", default=0,
+                        help="of the generated mutants, only a fixed 1-in-N sample, changed files included")
+    parser.add_argument("--at-most", type=int, metavar="N",
+                        help="of what the other options chose, at most N: a fixed part, the same for the same choice")
+    parser.add_argument("--match", metavar="TEXT", help="only the mutants whose file, name or fault contains TEXT")
+    parser.add_argument("--name", nargs="+", help="only the generated mutants of these names")
+    parser.add_argument("--equivalent", action="store_true", help="only the mutants marked equivalent: checks the tags")
+    parser.add_argument("--list", action="store_true", help="list the chosen mutants, run nothing")
+    parser.add_argument("--timeout", type=float, default=0,
+                        help="seconds a test program may run (default: ten times its unmutated run, and 10 s more)")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     args = parser.parse_args()
 
     lists = [p.resolve() for p in args.lists] or sorted(LISTS.glob("*.txt"))
-    mutants, errors = read_lists(lists)
+    mutants, verdicts, errors = read_lists(lists)
     for error in errors:
         print(error, file=sys.stderr)
     if errors:
         return 2
+    stale = []
+    if not args.hand_written:
+        generated, stale = generated_mutants(verdicts, [str(Path(p)) for p in args.generated_over])
+        mutants = generated if args.generated else mutants + generated
 
+    changed = None
     if args.changed_since:
         changed = changed_files(args.changed_since)
         if changed is None:
             # A shallow clone: the sample still bounds the run, which must not grow to the whole list.
             print(f"{args.changed_since} is not in this clone: only the sample runs", file=sys.stderr)
             changed = set()
+        # A mutant's own list changed counts as its file changed.
+        listed_in = {name: where.split(":")[0] for name, (where, _) in verdicts.items()}
         mutants = [m for m in mutants if m.path in changed or m.source.split(":")[0] in changed
-                   or (args.sample and int(m.key, 16) % args.sample == 0)]
+                   or listed_in.get(m.source) in changed or (args.sample and int(m.key, 16) % args.sample == 0)]
+        stale = [s for s in stale if s[0] in changed or s[1].split(":")[0] in changed]
+    if args.generated_sample:
+        mutants = [m for m in mutants if not m.generated or int(m.key, 16) % args.generated_sample == 0]
+    if args.paths:
+        places = [str(Path(p)) for p in args.paths]
+        mutants = [m for m in mutants if under(m.path, places)]
+        stale = [s for s in stale if under(s[0], places)]
     if args.match:
-        mutants = [m for m in mutants if args.match in m.path or args.match in m.fault]
+        mutants = [m for m in mutants if args.match in m.path or args.match in m.fault or args.match in m.source]
+    if args.name:
+        mutants = [m for m in mutants if m.source in args.name]
+    if args.equivalent:
+        mutants = [m for m in mutants if m.equivalent]
+    if args.at_most is not None and len(mutants) > args.at_most:
+        kept = {id(m) for m in sorted(mutants, key=lambda m: m.key)[: args.at_most]}
+        print(f"{len(mutants)} mutants chosen: {args.at_most} of them run", file=sys.stderr)
+        mutants = [m for m in mutants if id(m) in kept]
+    if args.match or args.name:
+        stale = []
+
+    if args.list:
+        for mutant in mutants:
+            print(f"{mutant.source}\t{mutant.path}: {mutant.fault}" + (f"\t(equivalent: {mutant.equivalent})"
+                                                                          if mutant.equivalent else ""))
+        print(f"{len(mutants)} mutants")
+        return 0
 
     results = {}  # mutant index -> (status, detail)
     to_run = []
     for index, mutant in enumerate(mutants):
-        text = (ROOT / mutant.path).read_text(encoding="utf-8") if (ROOT / mutant.path).is_file() else ""
+        if mutant.generated:
+            to_run.append(index)
+            continue
+        text = (ROOT / mutant.path).read_text(encoding="utf-8")
         count = text.count(mutant.before)
         if count == 0:
             results[index] = ("not applicable", "its text no longer stands in the file")
         elif count > 1:
             results[index] = ("broken", f"its text stands {count} times in the file")
-        elif mutant.equivalent:
-            results[index] = ("equivalent", mutant.equivalent)
         else:
             to_run.append(index)
 
     started = time.monotonic()
-    suites = sorted({suite_for(mutants[i].path) for i in to_run})
+    # A run stopped from outside still removes its scratch copies.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     scratch = Path(tempfile.mkdtemp(prefix="dunivo-mutants-"))
     # Paths relative to the scratch folder let every copy share the compiler cache.
     os.environ.setdefault("CCACHE_BASEDIR", str(scratch))
@@ -227,19 +402,29 @@ def main():
             with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
                 workers = list(pool.map(lambda i: Worker(scratch, i), range(jobs)))
                 list(pool.map(Worker.configure, workers))
-                # The first copy builds with every core; the others then mostly hit the compiler cache.
-                builds = [workers[0].build_targets(suites, jobs=usable_cores())]
-                builds += pool.map(lambda w: w.build_targets(suites), workers[1:])
+            everything = [t for p in PROGRAMS for t in build_list(p)]
+            # The first copy builds with every core; the others then mostly hit the compiler cache.
+            builds = [workers[0].build_targets(everything, jobs=args.jobs)]
+            with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+                builds += pool.map(lambda w: w.build_targets(everything), workers[1:])
             for built in builds:
                 if built.returncode != 0:
                     print(built.stdout[-4000:] + built.stderr[-4000:], file=sys.stderr)
                     print("the unmutated tree does not build", file=sys.stderr)
                     return 2
-            for suite in suites:
-                passed, what = workers[0].run_suite(suite, args.timeout)
+            timeouts = {}
+            for program in PROGRAMS:
+                began = time.monotonic()
+                passed, what = workers[0].run_program(program, max(args.timeout, 600))
                 if not passed:
-                    print(f"the unmutated {suite} tests fail ({what}): fix them first", file=sys.stderr)
+                    print(f"the unmutated {program} fails ({what}): fix it first", file=sys.stderr)
                     return 2
+                timeouts[program] = args.timeout or 10 * (time.monotonic() - began) + 10
+            routes = Routes(workers[0].targets())
+            for index in list(to_run):
+                if not routes.programs(mutants[index].path):
+                    results[index] = ("broken", "no test program links or runs this file")
+                    to_run.remove(index)
 
             free = list(workers)
             free_lock = threading.Lock()
@@ -248,14 +433,19 @@ def main():
                 with free_lock:
                     worker = free.pop()
                 try:
-                    results[index] = worker.try_mutant(mutants[index], args.timeout)
+                    mutant = mutants[index]
+                    results[index] = worker.try_mutant(mutant, routes.programs(mutant.path), timeouts)
                 finally:
                     with free_lock:
                         free.append(worker)
                 report(index)
 
-            with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+            pool = concurrent.futures.ThreadPoolExecutor(jobs)
+            try:
                 list(pool.map(run, to_run))
+            finally:
+                # Stopped early, the mutants not yet begun are dropped, not run on.
+                pool.shutdown(cancel_futures=True)
         for index in sorted(set(results) - set(to_run)):
             report(index)
     finally:
@@ -264,12 +454,14 @@ def main():
         else:
             shutil.rmtree(scratch, ignore_errors=True)
 
-    counts = {}
+    for _, where, name in stale:
+        print(f"{'not applicable':15} {where:32} {name}: no generated mutant has this name now")
+    counts = {"not applicable": len(stale)} if stale else {}
     for status, _ in results.values():
         counts[status] = counts.get(status, 0) + 1
     summary = ", ".join(f"{n} {s}" for s, n in sorted(counts.items()))
     print(f"{len(mutants)} mutants: {summary or 'none'}; {time.monotonic() - started:.0f} s with {args.jobs} jobs")
-    return 0 if all(status in ("killed", "equivalent") for status, _ in results.values()) else 1
+    return 0 if all(s in ("killed", "equivalent", "stillborn") for s in counts) else 1
 
 
 if __name__ == "__main__":

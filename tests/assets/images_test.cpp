@@ -6,8 +6,9 @@
 
 #include <cstdint>
 #include <map>
-#include <string_view>
 #include <vector>
+
+#include "destruction_pictures.h"
 
 namespace dunivo {
 namespace {
@@ -68,50 +69,26 @@ TEST(Images, BallSitsInTheMiddleLitFromTheTopLeft) {
     EXPECT_TRUE(greyBottomRight);
 }
 
-// The explosions and wrecks as they must look, drawn by hand (the intact tanks are drawn by
-// hand in the tank-drawing tests). A shell's probes take their pure red and pure blue for a
-// tank, and a redraw of the tanks starts its erasing fill at a tank place's pixel (2, 2),
-// which on a wreck must be sky or the fill would run on into the ground.
+// Each explosion and wreck is its hand-drawn picture.
 TEST(Images, ExplosionsAndWrecksAreTheirPictures) {
-    const std::vector<std::string_view> wreck = {
-        "aaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaa", "aaaaaaaaaaaaabaa",
-        "aaaaaaabaaaaabba", "baabaabbbbaabbbb", "bbbbbbbbbbbbbbbb",
-    };
-    const std::vector<std::string_view> redExplosion = {
-        "aaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaa", "aaaaaabaaaaaaaaa", "aaaaaaabaaaaaaaa",
-        "aaaaaaabaaaaaaaa", "aabbaaabaaabaaaa", "aaabbabcbaaabaaa", "aaabcbbcbaaabbaa",
-        "aabcdccdcbabcbba", "abcddddbdcbcdbba", "bbcbddbbbbcdbbbb", "bbbbbbbbbbbbbbbb",
-    };
-    const std::vector<std::string_view> blueExplosion = {
-        "aaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaa", "aaaaaabaaaaaaaaa", "aaaaaaabaaaaaaaa",
-        "aaaaaaabaaaaaaaa", "aabbaaabaaabaaaa", "aaabbabcbaaabaaa", "aaabcbbcbaaabbaa",
-        "aabcdccdcbabceba", "abcddddedcbcdeea", "ebceddeeeecdeeee", "eeeeeeeeeeeeeeee",
-    };
     struct Case {
         const char* name;
         const PixelMap& sprite;
-        const std::vector<std::string_view>& rows;
-        std::map<char, std::uint32_t> colours;  // 0xRRGGBB
+        const test::HandDrawn& picture;
     };
     const Case cases[] = {
-        {"red wreck", RDeadSprite(), wreck, {{'a', 0x00ffffu}, {'b', 0xff0000u}}},
-        {"blue wreck", BDeadSprite(), wreck, {{'a', 0x00ffffu}, {'b', 0x0000ffu}}},
-        {"red explosion",
-         RDieSprite(),
-         redExplosion,
-         {{'a', 0x00f8ffu}, {'b', 0xff0000u}, {'c', 0xff8040u}, {'d', 0xfff800u}}},
-        {"blue explosion",
-         BDieSprite(),
-         blueExplosion,
-         {{'a', 0x00ffffu}, {'b', 0xff0000u}, {'c', 0xff8040u}, {'d', 0xffff00u}, {'e', 0x0000ffu}}},
+        {"red wreck", RDeadSprite(), test::RedWreck()},
+        {"blue wreck", BDeadSprite(), test::BlueWreck()},
+        {"red explosion", RDieSprite(), test::RedExplosion()},
+        {"blue explosion", BDieSprite(), test::BlueExplosion()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(c.sprite.width, 16);
-        ASSERT_EQ(c.sprite.height, static_cast<int>(c.rows.size()));
+        ASSERT_EQ(c.sprite.width, c.picture.width());
+        ASSERT_EQ(c.sprite.height, c.picture.height());
         for (int y = 0; y < c.sprite.height; ++y)
             for (int x = 0; x < c.sprite.width; ++x)
-                EXPECT_EQ(c.sprite.at(x, y), 0xff000000u | c.colours.at(c.rows[y][x])) << x << "," << y;
+                EXPECT_EQ(c.sprite.at(x, y), 0xff000000u | c.picture.at(x, y)) << x << "," << y;
     }
 }
 

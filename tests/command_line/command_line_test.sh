@@ -31,6 +31,7 @@ for option in --help -h; do
   run "$option"
   [ "$status" -eq 0 ] || fail "status $status"
   [ "$(head -n 1 "$work/out")" = "$usage" ] || fail "no usage line: $(cat "$work/out")"
+  grep -qxF "An artillery duel of two tanks on a random landscape." "$work/out" || fail "the help lacks the description"
   for listed in '-h, --help' '-v, --version'; do
     grep -qF -- "  $listed  " "$work/out" || fail "the help lacks $listed"
   done

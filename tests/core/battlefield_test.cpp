@@ -173,6 +173,24 @@ TEST(SetupGame, ClosesTheGroundAndSeatsBothTanksInTheirNotchesForManySeeds) {
     }
 }
 
+// A shell that last crossed a near-cyan pixel leaves the erasing fill suspended, so the
+// barrels drawn as the bars are set stay; the notches around them must still be cleared
+// to sky, and nothing but the tanks' own colours may break it.
+TEST(SetupGame, ClearsTheNotchesWithSkyWhileTheErasingFillIsSuspended) {
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        Harness h(seed);
+        h.game.NoFill = kTrue;
+        h.game.Form_Load();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const Colour c = h.game.pctField.PixelAt(x, y);
+                if (!InsideNotch(h.game.TankRed, x, y) && !InsideNotch(h.game.TankBlue, x, y)) continue;
+                ASSERT_TRUE(c == kSkyCyan || c == kPureRed || c == kPureBlue || c == kBlack)
+                    << "seed " << seed << ": " << At(x, y) << " is " << Hex(c);
+            }
+    }
+}
+
 TEST(SetupGame, PlacesTheTanksFromTheFirstFourDrawsAfterReseeding) {
     Harness h;
     h.random.script = {0.25f, 0.5f, 0.75f, 0.125f};
@@ -626,6 +644,17 @@ TEST_F(TankDrawing, FlashStopsAtTheGroundWhereAShellPixelBridgesTankAndGround) {
     EXPECT_EQ(field.PixelAt(left + 3, top + 6), kSkyCyan);
     EXPECT_EQ(Mismatch(field, ExpectedTanks(h.game)), "");
     EXPECT_EQ(field.FillColor, kGroundGreen);
+}
+
+// The field as the window is built, before the first game is set up on it: black, with
+// ground-green pens.
+TEST(StartUp, TheFieldStartsBlackWithGreenPens) {
+    Harness h;
+    const Surface& field = h.game.pctField;
+    EXPECT_EQ(field.ForeColor, RGB(0, 128, 0));
+    EXPECT_EQ(field.FillColor, RGB(0, 128, 0));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) ASSERT_EQ(field.PixelAt(x, y), RGB(0, 0, 0)) << At(x, y);
 }
 
 TEST(StartUp, AnEmptyStoreGivesTheFirstGameReadyForRed) {

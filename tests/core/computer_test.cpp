@@ -65,6 +65,9 @@ TEST(ComputerFirstShot, AimsFromTheDistanceBetweenTheTanks) {
         {20, 470, -32, 580},  // -64 halved; 650 - 70
         {20, 570, -39, 660},  // -78 halved; 750 - 90
         {20, 520, -35, 630},  // -71 halved; 700 is not above 700, so 700 - 70
+        {20, 521, -35, 611},  // -71 halved; 701 is above 700, so 701 - 90
+        {20, 420, -28, 600},  // -57 halved; 600 is not above 600 and stays
+        {20, 421, -28, 531},  // -57 halved; 601 is above 600, so 601 - 70
         // The distance is rounded half to even before anything else: 314.5 gives -44 and
         // 514, where rounding up would give -22 and 515.
         {20.25, 334.75, -44, 514},
@@ -138,9 +141,10 @@ TEST(ComputerLaterShot, CorrectsFromWhereTheLastShellEnded) {
         std::optional<int> k;  // the random power step, when one is drawn
         int wantAngle;
         int wantPower;
+        double blueTop = kTop;
     };
-    // Red stands at its left edge 100 and top 250 unless the case moves it; "Bye" is heard
-    // exactly in the cases that draw no random number.
+    // Red stands at its left edge 100 and top 250 unless the case moves it, and so does
+    // blue's top; "Bye" is heard exactly in the cases that draw no random number.
     const Case cases[] = {
         {"near miss, 20 right of red's left edge: short", 100, 500, 120, 253, -30, 500, {}, -30, 510},
         {"near miss, 15 left of red's left edge: long", 100, 500, 85, 253, -30, 500, {}, -30, 490},
@@ -160,16 +164,19 @@ TEST(ComputerLaterShot, CorrectsFromWhereTheLastShellEnded) {
         {"960 near blue: +41 fails", 100, 500, 490, 255, -30, 960, 41, -23, 960},
         {"960 near blue: +54 fails", 100, 500, 490, 255, -30, 960, 54, -23, 960},
         {"near blue at -15 is not steepened", 100, 500, 490, 255, -15, 500, 20, -15, 520},
+        {"near blue at -16 is steepened", 100, 500, 490, 255, -16, 500, 20, -9, 570},
         {"right of blue counts as near blue", 100, 500, 520, 250, -30, 500, 20, -23, 570},
         {"far right of blue counts as near blue", 100, 500, 600, 300, -30, 500, 20, -23, 570},
         {"25 left of blue is near blue", 100, 500, 475, 255, -30, 500, 20, -23, 570},
         {"26 left of blue is not near blue", 100, 500, 474, 255, -30, 500, 20, -30, 520},
         {"ended under red's left edge counts as long", 100, 500, 100, 300, -30, 500, 20, -30, 480},
         {"near both tanks gets both corrections", 300, 319, 310, 253, -30, 500, {}, -23, 560},
+        {"a near miss is measured from red's top, not blue's", 100, 500, 120, 253, -30, 500, {}, -30, 510, 300},
+        {"3 below blue's top is no near miss of red", 100, 500, 120, 303, -30, 500, 30, -30, 530, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BlueToPlay h(c.redLeft, c.blueLeft);
+        BlueToPlay h(c.redLeft, c.blueLeft, kTop, c.blueTop);
         h.LastShot(c.angle, c.power, c.lastX, c.lastY);
         if (c.k) h.random.script = {StepDraw(*c.k)};
         const int draws = h.random.draws;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "destruction_pictures.h"
 #include "game.h"
 #include "harness.h"
 
@@ -20,11 +21,11 @@ void FireStraightUp(Harness& h, Flag red) {
     ASSERT_EQ(h.game.Flying, kTrue);
 }
 
-// Whether the field shows `sprite` with its top-left pixel at (x, y).
-testing::AssertionResult ShowsSprite(const Surface& field, int x, int y, const PixelMap& sprite) {
-    for (int row = 0; row < sprite.height; ++row)
-        for (int col = 0; col < sprite.width; ++col) {
-            const Colour want = sprite.at(col, row) & 0x00ffffffu;
+// Whether the field shows `picture` with its top-left pixel at (x, y).
+testing::AssertionResult Shows(const Surface& field, int x, int y, const HandDrawn& picture) {
+    for (int row = 0; row < picture.height(); ++row)
+        for (int col = 0; col < picture.width(); ++col) {
+            const Colour want = picture.at(col, row);
             const Colour got = field.PixelAt(x + col, y + row);
             if (got != want)
                 return testing::AssertionFailure()
@@ -47,8 +48,8 @@ struct Side {
     Flag red;
     const char* crash;
     SpritePicture Game::*tank;
-    SpritePicture Game::*explosion;
-    SpritePicture Game::*wreck;
+    const HandDrawn& explosion;
+    const HandDrawn& wreck;
     Label Game::*winnerScore;
     Label Game::*loserScore;
 };
@@ -56,16 +57,16 @@ const Side kRed{.name = "red",
                 .red = kTrue,
                 .crash = "CrashR",
                 .tank = &Game::TankRed,
-                .explosion = &Game::RDie,
-                .wreck = &Game::RDead,
+                .explosion = RedExplosion(),
+                .wreck = RedWreck(),
                 .winnerScore = &Game::lblBlueScore,
                 .loserScore = &Game::lblRedScore};
 const Side kBlue{.name = "blue",
                  .red = kFalse,
                  .crash = "CrashB",
                  .tank = &Game::TankBlue,
-                 .explosion = &Game::BDie,
-                 .wreck = &Game::BDead,
+                 .explosion = BlueExplosion(),
+                 .wreck = BlueWreck(),
                  .winnerScore = &Game::lblRedScore,
                  .loserScore = &Game::lblBlueScore};
 
@@ -87,7 +88,7 @@ TEST(Destruction, ExplodesForTwoSecondsOfPumpedTimeThenLeavesAWreck) {
         h.pump.duringNextWait([&] {
             exploding = true;
             waitStart = h.clock.now;
-            EXPECT_TRUE(ShowsSprite(game.pctField, left, top - 6, (game.*side.explosion).Image()));
+            EXPECT_TRUE(Shows(game.pctField, left, top - 6, side.explosion));
             EXPECT_TRUE(SkyAbove(game.pctField, left, top - 7));
             EXPECT_EQ((game.*side.winnerScore).Caption, "1");
             EXPECT_EQ(h.sound.count(side.crash), 1);
@@ -102,7 +103,7 @@ TEST(Destruction, ExplodesForTwoSecondsOfPumpedTimeThenLeavesAWreck) {
         ASSERT_TRUE(exploding);
         ASSERT_EQ(h.pump.deadlines.size(), 1u);
         EXPECT_DOUBLE_EQ(h.pump.deadlines[0], waitStart + 2);
-        EXPECT_TRUE(ShowsSprite(game.pctField, left, top, (game.*side.wreck).Image()));
+        EXPECT_TRUE(Shows(game.pctField, left, top, side.wreck));
         EXPECT_TRUE(SkyAbove(game.pctField, left, top - 1));
         EXPECT_EQ((game.*side.winnerScore).Caption, "1");
         EXPECT_EQ((game.*side.loserScore).Caption, "0");

@@ -89,6 +89,13 @@ TEST(DirtyRegion, PastItsCapMergesThePairThatAddsTheLeastArea) {
          DirtyRegion::kMaxRects,
          far - 8 + 12200 + 4,
          {0, 0, 502, 302}},
+        {"the one that grows least, though it stands second and is the larger",
+         withFar({{1500, 120, 1502, 122}, {0, 0, 100, 100}}),
+         {0, 120, 2, 122},
+         {0, 0, 100, 122},
+         DirtyRegion::kMaxRects,
+         far - 8 + 4 + 12200,
+         {0, 0, 1502, 302}},
         {"and the union absorbs what it now reaches",
          withFar({{0, 0, 2, 2}, {6, 10, 8, 12}}),
          {0, 20, 2, 22},
@@ -196,6 +203,25 @@ TEST(SurfaceChanges, OnlyPixelsThatDifferFromTheLastTakeCount) {
         c.draw(s);
         EXPECT_EQ(s.TakeDirty().rects(), c.expected);
         EXPECT_TRUE(s.TakeDirty().empty()) << "a take starts afresh";
+    }
+}
+
+// Shapes unlike the field's: a row whose last stretch is one pixel wide, and more rows
+// than columns. A pixel changed twice is reported after each take.
+TEST(SurfaceChanges, OtherShapesReportEachChangedPixel) {
+    struct Case {
+        const char* name;
+        int width, height, x, y;
+    };
+    for (const Case& c : {Case{"a last stretch of one pixel", 9, 2, 8, 0}, Case{"taller than wide", 8, 200, 0, 150}}) {
+        SCOPED_TRACE(c.name);
+        Surface s(c.width, c.height);
+        s.SetBackColor(kSkyCyan);
+        s.TakeDirty();
+        for (Colour colour : {kPureRed, kPureBlue}) {
+            Dot(s, c.x, c.y, colour);
+            EXPECT_EQ(s.TakeDirty().rects(), (std::vector<PixelRect>{{c.x, c.y, c.x + 1, c.y + 1}}));
+        }
     }
 }
 

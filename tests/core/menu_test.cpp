@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "commands/contacts.h"
 #include "harness.h"
 
 namespace dunivo::test {
@@ -373,8 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                 &Game::mnuAbout_Click,
                 "Dunivo verze 1.1",
                 MessageStyle::Information,
-                {"", std::string("Autor:\t") + contacts::kAuthor, std::string("E-mail:\t") + contacts::kEmail,
-                 std::string("ICQ:\t") + contacts::kIcq, std::string("Web:\t") + contacts::kWeb}}),
+                {"", "Autor:\tvývojáři hry Dunivo", "E-mail:\tneuvedeno", "ICQ:\tneuvedeno", "Web:\tneuvedeno"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AboutBox, TitleGivesBothPartsOfTheVersionInDecimal) {

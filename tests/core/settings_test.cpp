@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,19 @@ TEST(Settings, EachStoredTextLoadsAsItsValueOrAsTheKeysDefault) {
         EXPECT_EQ(g.Speed, key == "Speed" ? c.want : 77);
         EXPECT_EQ(g.AutoNext, key == "Next" ? c.want : 1);
         EXPECT_TRUE(store.writes.empty());
+    }
+}
+
+// The byte itself, at both ends of its range: through LoadSettings no key takes 0 and
+// 255 both, so an end one off would not show there.
+TEST(Settings, AStoredTextIsAByteFromZeroTo255) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint8_t> want;
+    };
+    for (const Case& c : {Case{"0", 0}, Case{"255", 255}, Case{"256", std::nullopt}, Case{" 0255\t", 255}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseSettingByte(c.text), c.want);
     }
 }
 

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/controls.h"
+#include "surface/pixel_map.h"
 #include "surface/surface.h"
 #include "types/colour.h"
 #include "types/rounding.h"
@@ -86,6 +89,128 @@ TEST(Surface, ThickLineEndsInRoundCaps) {
     EXPECT_EQ(s.PixelAt(307, 300), kGroundGreen);
     EXPECT_EQ(s.PixelAt(308, 300), kSkyCyan);
     EXPECT_EQ(s.PixelAt(300, 292), kSkyCyan);
+}
+
+// Strokes where the arithmetic meets its edge cases: shorter than a pixel, a run of one
+// pixel across, rows exactly one radius from the axis, an end disc that touches a row in
+// one point, and a surface taller than wide. What they paint is every pixel within half
+// the pen of the segment, worked out by hand.
+TEST(Surface, StrokesPaintExactlyThePixelsWithinHalfThePenOfTheirSegment) {
+    struct Case {
+        const char* name;
+        int surfaceWidth, surfaceHeight;
+        double x1, y1, x2, y2;
+        int pen;
+        std::set<std::pair<int, int>> painted;
+    };
+    const Case cases[] = {
+        {"sloping, shorter than a pixel", 40, 40, 5.25, 24.5, 4.5, 24.0, 2, {{4, 23}, {4, 24}, {5, 23}, {5, 24}}},
+        {"half a pixel long, right to left",
+         40,
+         40,
+         27,
+         29,
+         26.5,
+         29,
+         3,
+         {{25, 29}, {26, 28}, {26, 29}, {26, 30}, {27, 28}, {27, 29}, {27, 30}, {28, 28}, {28, 29}, {28, 30}}},
+        {"level, its top and bottom rows one radius away",
+         40,
+         40,
+         10,
+         10.5,
+         14,
+         10.5,
+         3,
+         {{10, 9},  {11, 9},  {12, 9},  {13, 9},  {14, 9},  {9, 10},  {10, 10}, {11, 10},
+          {12, 10}, {13, 10}, {14, 10}, {15, 10}, {9, 11},  {10, 11}, {11, 11}, {12, 11},
+          {13, 11}, {14, 11}, {15, 11}, {10, 12}, {11, 12}, {12, 12}, {13, 12}, {14, 12}}},
+        {"upright, its caps touching the rows above and below in one point",
+         40,
+         40,
+         10,
+         10.5,
+         10,
+         14.5,
+         3,
+         {{10, 9}, {9, 10},  {10, 10}, {11, 10}, {9, 11},  {10, 11}, {11, 11}, {9, 12},  {10, 12}, {11, 12},
+          {9, 13}, {10, 13}, {11, 13}, {9, 14},  {10, 14}, {11, 14}, {9, 15},  {10, 15}, {11, 15}, {10, 16}}},
+        {"steep, one pixel across",
+         40,
+         40,
+         10,
+         10,
+         11,
+         20,
+         1,
+         {{10, 10},
+          {10, 11},
+          {10, 12},
+          {10, 13},
+          {10, 14},
+          {10, 15},
+          {11, 15},
+          {11, 16},
+          {11, 17},
+          {11, 18},
+          {11, 19},
+          {11, 20}}},
+        {"flat, one pixel down",
+         40,
+         40,
+         10,
+         10,
+         20,
+         11,
+         1,
+         {{10, 10},
+          {11, 10},
+          {12, 10},
+          {13, 10},
+          {14, 10},
+          {15, 10},
+          {15, 11},
+          {16, 11},
+          {17, 11},
+          {18, 11},
+          {19, 11},
+          {20, 11}}},
+        {"low on a surface taller than wide", 8, 200, 2, 150, 5, 150, 1, {{2, 150}, {3, 150}, {4, 150}, {5, 150}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s = Sky(c.surfaceWidth, c.surfaceHeight);
+        s.DrawWidth = c.pen;
+        s.ForeColor = kPureRed;
+        s.Line(c.x1, c.y1, c.x2, c.y2);
+        std::set<std::pair<int, int>> painted;
+        for (int y = 0; y < s.Height(); ++y)
+            for (int x = 0; x < s.Width(); ++x) {
+                if (s.PixelAt(x, y) == kPureRed)
+                    painted.emplace(x, y);
+                else
+                    ASSERT_EQ(s.PixelAt(x, y), kSkyCyan) << "(" << x << ", " << y << ") is neither sky nor stroke";
+            }
+        EXPECT_EQ(painted, c.painted);
+    }
+}
+
+// A new image is opaque black, as the screen takes it, before anything is drawn on it.
+TEST(Surface, ANewImageIsOpaqueBlack) {
+    const Surface s(3, 2);
+    EXPECT_EQ(std::vector<std::uint32_t>(s.Bits(), s.Bits() + 6), std::vector<std::uint32_t>(6, 0xff000000u));
+}
+
+// Pictures of one row and of none keep the size they were given.
+TEST(Surface, PixelMapsOfOneRowAndOfNoneKeepTheirSize) {
+    const PixelMap one = DecodePixelMap({"ab"}, {{'a', 0xff000001u}, {'b', 0xff000002u}});
+    EXPECT_EQ(one.width, 2);
+    EXPECT_EQ(one.height, 1);
+    EXPECT_EQ(one.argb, (std::vector<std::uint32_t>{0xff000001u, 0xff000002u}));
+    const PixelMap none = DecodePixelMap({}, {});
+    EXPECT_EQ(none.width, 0);
+    EXPECT_EQ(none.height, 0);
+    EXPECT_TRUE(none.argb.empty());
 }
 
 // A pen whose edges fall exactly on pixel centres covers both edge pixels. Across a line
@@ -185,6 +310,12 @@ TEST(Surface, CircleHasOutlineInItsColourAroundTheFillColour) {
     EXPECT_EQ(s.PixelAt(101, 100), kPureRed);
     EXPECT_EQ(s.PixelAt(100, 99), kPureRed);
     EXPECT_EQ(s.PixelAt(101, 101), kSkyCyan);
+
+    // Low on a surface taller than wide it is as whole.
+    s = Sky(20, 100);
+    EXPECT_EQ(s.Circle(10, 80, 1, kPureRed), 5u);
+    EXPECT_EQ(s.PixelAt(10, 79), kPureRed);
+    EXPECT_EQ(s.PixelAt(10, 81), kPureRed);
 }
 
 // A diamond ring whose pixels touch only at corners, around the 13 pixels of (5, 5)'s
@@ -216,6 +347,30 @@ TEST(Surface, FloodFillIsFourConnectedAndStopsAtTheBorderColours) {
             }
         }
     }
+}
+
+// A pixel walled in on its four sides by three or by four border colours, as many as a
+// fill takes: each colour must hold, or the fill escapes into the sky around.
+TEST(Surface, FloodFillHoldsAtEveryOneOfItsBorderColours) {
+    auto walled = [](Colour below) {
+        Surface s = Sky(7, 5);
+        s.Box(2, 2, 2, 2, kPureRed);
+        s.Box(4, 2, 4, 2, kPureBlue);
+        s.Box(3, 1, 3, 1, kGroundGreen);
+        s.Box(3, 3, 3, 3, below);
+        s.FillColor = kShellRed;
+        return s;
+    };
+    Surface three = walled(kGroundGreen);
+    EXPECT_EQ(three.FloodFill(3, 2, {kPureRed, kPureBlue, kGroundGreen}), 1u);
+    EXPECT_EQ(three.PixelAt(3, 2), kShellRed);
+    Surface four = walled(kBlack);
+    EXPECT_EQ(four.FloodFill(3, 2, {kPureRed, kPureBlue, kGroundGreen, kBlack}), 1u);
+    EXPECT_EQ(four.PixelAt(3, 2), kShellRed);
+    // Open below alone, the fill goes down from its start and on round the walls.
+    Surface below = walled(kSkyCyan);
+    EXPECT_EQ(below.FloodFill(3, 2, {kPureRed, kPureBlue, kGroundGreen}), 7u * 5u - 3u);
+    EXPECT_EQ(below.PixelAt(3, 0), kShellRed);
 }
 
 TEST(Surface, FloodFillStartedOnTheBorderOrOutsideChangesNothing) {
@@ -519,6 +674,8 @@ TEST(Surface, EachDrawingReturnsThePixelsItPaintedInsideTheImage) {
         {"a box given corners the other way", [](Surface& s) { return s.Box(12, 11, 10, 10, kPureRed); }, 6},
         {"a box half off the image", [](Surface& s) { return s.Box(-5, -5, 1, 0, kPureRed); }, 2},
         {"a box wholly off it", [](Surface& s) { return s.Box(-9, -9, -2, -2, kPureRed); }, 0},
+        {"a box off it to the left alone", [](Surface& s) { return s.Box(-9, 10, -2, 12, kPureRed); }, 0},
+        {"a box wider than high, off the diagonal", [](Surface& s) { return s.Box(10, 20, 14, 21, kPureRed); }, 10},
         {"a circle under a pixel: a dot of the 2 px pen",
          [](Surface& s) {
              s.DrawWidth = 2;
@@ -534,6 +691,9 @@ TEST(Surface, EachDrawingReturnsThePixelsItPaintedInsideTheImage) {
          },
          10},
         {"a sprite clipped at the top-left corner", [](Surface& s) { return s.BitBlt(-1, -1, 4, 3, Sprite(4, 3)); }, 6},
+        {"a sprite off the diagonal", [](Surface& s) { return s.BitBlt(10, 20, 3, 2, Sprite(3, 2)); }, 6},
+        {"a sprite clipped at the bottom edge", [](Surface& s) { return s.BitBlt(10, kH - 1, 4, 3, Sprite(4, 3)); }, 4},
+        {"a sprite wholly right of the image", [](Surface& s) { return s.BitBlt(kW + 5, 10, 4, 3, Sprite(4, 3)); }, 0},
         {"a fill of the whole image", [](Surface& s) { return s.FloodFill(5, 5, {kPureRed}); }, kW * kH},
         {"a fill of the whole image in a border colour",
          [](Surface& s) {

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "destruction_pictures.h"
 #include "first_shot.h"
 #include "game.h"
 #include "harness.h"
@@ -18,12 +19,12 @@ constexpr int kMaxTicksPerRound = 5000;
 
 int Score(const Label& label) { return std::stoi(label.Caption); }
 
-bool ShowsWreck(const Game& game, const SpritePicture& tank, const PixelMap& wreck) {
+bool ShowsWreck(const Game& game, const SpritePicture& tank, const HandDrawn& wreck) {
     const int left = CInt(tank.Left());
     const int top = CInt(tank.Top());
-    for (int y = 0; y < wreck.height; ++y)
-        for (int x = 0; x < wreck.width; ++x)
-            if (game.pctField.PixelAt(left + x, top + y) != (wreck.at(x, y) & 0x00ffffffu)) return false;
+    for (int y = 0; y < wreck.height(); ++y)
+        for (int x = 0; x < wreck.width(); ++x)
+            if (game.pctField.PixelAt(left + x, top + y) != wreck.at(x, y)) return false;
     return true;
 }
 
@@ -87,8 +88,8 @@ TEST(WholeGames, SeededSinglePlayerGamesEachEndWithOneDestroyedTank) {
             const int blueWon = Score(game.lblBlueScore) - blueBefore;
             ASSERT_TRUE((redWon == 1 && blueWon == 0) || (redWon == 0 && blueWon == 1)) << redWon << ":" << blueWon;
             EXPECT_EQ(game.LastLoser, blueWon ? kTrue : kFalse);
-            EXPECT_TRUE(blueWon ? ShowsWreck(game, game.TankRed, game.RDead.Image())
-                                : ShowsWreck(game, game.TankBlue, game.BDead.Image()));
+            EXPECT_TRUE(blueWon ? ShowsWreck(game, game.TankRed, RedWreck())
+                                : ShowsWreck(game, game.TankBlue, BlueWreck()));
             EXPECT_EQ(game.Flying, kFalse);
             EXPECT_EQ(game.lblStat.ForeColor, RGB(0, 0, 0));
             redWins += redWon;

@@ -280,10 +280,12 @@ TEST_F(DialogWindow, BallStartsAtTheLeftOfTheTrackAndMovesWithThePreviewTimer) {
     EXPECT_EQ(preview()->interval(), 5);
     QLabel* ball = this->ball();
     ASSERT_NE(ball, nullptr);
-    const auto* track = qobject_cast<QFrame*>(ball->parentWidget());
+    auto* track = qobject_cast<QFrame*>(ball->parentWidget());
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->geometry(), QRect(8, 16, 241, 33));
     EXPECT_EQ(track->contentsRect().width(), 237);
+    // The track's back colour, as it is painted, away from the ball.
+    EXPECT_EQ(track->grab().toImage().pixelColor(200, 16), QColor(128, 255, 255));
     const QPoint origin = track->contentsRect().topLeft();
     EXPECT_EQ(ball->pos() - origin, QPoint(-8, 8));
     EXPECT_EQ(ball->size(), QSize(16, 16));
@@ -334,16 +336,44 @@ constexpr const char* kHelpText =
     "Doleva, Doprava\tzměna úhlu\nNahoru, Dolů\tzměna rychlosti\nPageUp, PageDn\trychlá změna rychlosti\n"
     "Home, End\trychlost na min/max\nInsert, Delete\túhel na min/max\nMezerník    \tvystřelení";
 
-TEST(TabbedText, LinesUpTheDescriptionsInOneColumn) {
-    QTextDocument document;
+// The cells of the first table in a piece of rich text, row by row, no-break spaces read
+// as spaces.
+std::vector<QStringList> TableCells(const QString& html, QTextDocument& document) {
     document.setDefaultFont(QApplication::font());
-    document.setHtml(ui::TabbedText(kHelpText));
+    document.setHtml(html);
     QTextTable* table = nullptr;
     for (QTextFrame* frame : document.rootFrame()->childFrames())
         if ((table = qobject_cast<QTextTable*>(frame))) break;
-    ASSERT_NE(table, nullptr);
-    ASSERT_EQ(table->rows(), 6);
-    ASSERT_EQ(table->columns(), 2);
+    std::vector<QStringList> rows;
+    for (int row = 0; table && row < table->rows(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.column() != column) continue;  // covered by a cell spanning columns
+            QTextCursor cursor = cell.firstCursorPosition();
+            cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            cells << cursor.selectedText().replace(QChar::Nbsp, ' ');
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// The help box's keys and what they do, as the player reads them. The last key keeps its
+// four trailing spaces, which HTML keeps only as no-break spaces.
+const std::vector<QStringList> kHelpCells = {
+    {"Doleva, Doprava", "změna úhlu"},
+    {"Nahoru, Dolů", "změna rychlosti"},
+    {"PageUp, PageDn", "rychlá změna rychlosti"},
+    {"Home, End", "rychlost na min/max"},
+    {"Insert, Delete", "úhel na min/max"},
+    {"Mezerník    ", "vystřelení"},
+};
+
+TEST(TabbedText, LinesUpTheDescriptionsInOneColumn) {
+    QTextDocument document;
+    ASSERT_EQ(TableCells(ui::TabbedText(kHelpText), document), kHelpCells);
+    QTextTable* table = qobject_cast<QTextTable*>(document.rootFrame()->childFrames().front());
     const QAbstractTextDocumentLayout* layout = document.documentLayout();
     auto left = [&](int row, int column) {
         return layout->blockBoundingRect(table->cellAt(row, column).firstCursorPosition().block()).left();
@@ -352,17 +382,6 @@ TEST(TabbedText, LinesUpTheDescriptionsInOneColumn) {
         EXPECT_EQ(left(row, 1), left(0, 1)) << "row " << row;
         EXPECT_EQ(left(row, 0), left(0, 0)) << "row " << row;
     }
-    auto cell = [&](int row, int column) {
-        QTextCursor cursor = table->cellAt(row, column).firstCursorPosition();
-        cursor.setPosition(table->cellAt(row, column).lastCursorPosition().position(), QTextCursor::KeepAnchor);
-        return cursor.selectedText();
-    };
-    auto plain = [&](int row, int column) { return cell(row, column).replace(QChar::Nbsp, ' '); };
-    EXPECT_EQ(plain(1, 0), "Nahoru, Dolů");
-    EXPECT_EQ(plain(1, 1), "změna rychlosti");
-    // The last key keeps its four trailing spaces, as no-break spaces that HTML keeps.
-    EXPECT_EQ(cell(5, 0), QString("Mezerník") + QString(4, QChar::Nbsp));
-    EXPECT_EQ(plain(5, 1), "vystřelení");
 }
 
 TEST(TabbedText, EscapesMarkupAndKeepsEmptyLines) {
@@ -373,6 +392,9 @@ TEST(TabbedText, EscapesMarkupAndKeepsEmptyLines) {
     document.setHtml(html);
     EXPECT_EQ(document.toPlainText().replace(QChar::Nbsp, ' ').simplified(), "a <b> & c <i>d</i>");
     EXPECT_EQ(html.count("<tr>"), 2) << "the empty first line keeps its row";
+    QTextDocument tabbed;
+    EXPECT_EQ(TableCells(ui::TabbedText("\tx"), tabbed), (std::vector<QStringList>{{"", "x"}}))
+        << "a line that starts with its tab has an empty first cell";
 }
 
 // What QtMessageBoxes puts on the screen, read from the box while it is open.
@@ -403,7 +425,8 @@ TEST(QtMessageBoxes, ShowTitleIconAndTheTextAsATable) {
     EXPECT_EQ(help.title, "Ovládání hry");
     EXPECT_EQ(help.icon, QMessageBox::NoIcon);
     EXPECT_EQ(help.buttons, 1);
-    EXPECT_EQ(help.text, ui::TabbedText(kHelpText));
+    QTextDocument shown;
+    EXPECT_EQ(TableCells(help.text, shown), kHelpCells);
     EXPECT_EQ(help.accessibleText, QString::fromUtf8(kHelpText)) << "a screen reader gets the plain lines";
 
     const ShownBox about = Show("\nAutor:\tx", MessageStyle::Information, "Dunivo verze 1.1");

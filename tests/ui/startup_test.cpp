@@ -48,6 +48,11 @@ TEST_F(WindowStartUp, TheWindowOpensWithTheFirstGameReadyForRed) {
     QLabel* redScore = window.labelOf(app->game().lblRedScore);
     QLabel* blueScore = window.labelOf(app->game().lblBlueScore);
     ASSERT_TRUE(angle && power && redScore && blueScore);
+    // The scores are in bold, and a sans-serif face stands in where none of the named ones is.
+    for (QLabel* score : {redScore, blueScore}) {
+        EXPECT_TRUE(score->font().bold());
+        EXPECT_EQ(score->font().styleHint(), QFont::SansSerif);
+    }
     EXPECT_EQ(angle->text(), QString("60"));
     EXPECT_EQ(power->text(), QString("400"));
     EXPECT_EQ(redScore->text(), QString("0"));
