@@ -190,6 +190,58 @@ TEST(Destruction, TheComputerLaughsAtAboutOneInThreeOfItsWinsAndOnlyThen) {
     }
 }
 
+// Int(3 × Rnd + 1) draws 1, 2 or 3, and only 1 laughs.
+TEST(Destruction, TheComputerLaughsWhenItsDrawIsOne) {
+    struct Case {
+        float rnd;
+        int laughs;
+    };
+    for (const Case& c : {Case{0, 1}, Case{0.33f, 1}, Case{0.34f, 0}, Case{0.5f, 0}, Case{0.9f, 0}}) {
+        SCOPED_TRACE(c.rnd);
+        Harness h;
+        h.game.Form_Load();
+        h.game.TwoPlayers = kFalse;
+        h.random.script = {c.rnd};
+        h.game.KillTank(kTrue);
+        EXPECT_EQ(h.sound.count("Laugh"), c.laughs);
+        EXPECT_TRUE(h.random.script.empty()) << "one draw";
+    }
+}
+
+// Low in the field, the box cleared over a destroyed tank ends 300 rows above its top:
+// from (100, 50) to (116, 356), its right and bottom edges included, both while the
+// explosion shows and once the wreck is left.
+TEST(Destruction, ClearsThreeHundredRowsAboveTheTankAcrossItsWidth) {
+    Harness h;
+    h.game.Form_Load();
+    Game& game = h.game;
+    game.TankRed.Move(100, 350);
+    game.pctField.Box(98, 40, 118, Game::kFieldHeight - 1, kBlack);
+    // Whether the cleared box is sky and all round it still black, but for the picture
+    // whose top-left is at (100, pictureTop).
+    auto cleared = [&game](const HandDrawn& picture, int pictureTop) -> testing::AssertionResult {
+        if (auto shown = Shows(game.pctField, 100, pictureTop, picture); !shown) return shown;
+        for (int y = 40; y < Game::kFieldHeight; ++y)
+            for (int x = 98; x <= 118; ++x) {
+                if (x >= 100 && x < 100 + picture.width() && y >= pictureTop && y < pictureTop + picture.height())
+                    continue;
+                const Colour want = x >= 100 && x <= 116 && y >= 50 && y <= 356 ? kSkyCyan : kBlack;
+                if (game.pctField.PixelAt(x, y) != want)
+                    return testing::AssertionFailure()
+                           << "(" << x << "," << y << ") is " << std::hex << game.pctField.PixelAt(x, y);
+            }
+        return testing::AssertionSuccess();
+    };
+    bool waited = false;
+    h.pump.duringNextWait([&] {
+        waited = true;
+        EXPECT_TRUE(cleared(RedExplosion(), 344));
+    });
+    game.KillTank(kTrue);
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(cleared(RedWreck(), 350));
+}
+
 TEST(Destruction, AutoNextStartsTheNextGameAfterOneSecond) {
     Harness h;
     h.game.Form_Load();

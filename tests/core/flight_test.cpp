@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -178,6 +179,24 @@ TEST_F(Flight, GroundHitCutsACraterAndPassesTheTurn) {
     EXPECT_EQ(game.lblStat.Caption, "Hraje modrý tank");
     EXPECT_EQ(game.scrAngle.Value(), -30);
     EXPECT_EQ(h.sound.count("FireB"), 0);
+}
+
+// Between the shell's start and its end, a landing leaves its mark only within the crater
+// of radius 10 round where it came down.
+TEST_F(Flight, ALandingChangesTheFieldOnlyWithinItsCrater) {
+    launch(60, 280, {0, 0});
+    const Surface before = game.pctField;
+    fly();
+    ASSERT_EQ(h.sound.count("EarthQ"), 1);
+    const double px = game.ShotX / 15, py = game.ShotY / 15;
+    int changed = 0;
+    for (int y = 0; y < Game::kFieldHeight; ++y)
+        for (int x = 0; x < Game::kFieldWidth; ++x) {
+            if (at(x, y) == before.PixelAt(x, y)) continue;
+            ++changed;
+            EXPECT_LE((x - px) * (x - px) + (y - py) * (y - py), 100) << "(" << x << "," << y << ")";
+        }
+    EXPECT_GT(changed, 0);
 }
 
 // The crater of a shell landing just beside the red tank cuts into it; the end of the
@@ -392,6 +411,21 @@ INSTANTIATE_TEST_SUITE_P(, TankHit,
                                            TankColours{"RisingTenAndAHalfAtTick11", false, true, 120.5, 12, "CrashB",
                                                        kFalse}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The tick count stops at the largest 16-bit number instead of turning negative, so a
+// shell that has flown that long still destroys the tank it meets.
+TEST_F(Flight, ATickCountAtItsLimitStaysThereAndAHitStillCounts) {
+    constexpr std::int16_t kLimit = std::numeric_limits<std::int16_t>::max();
+    strip(304, kPureBlue);
+    launch(300, 100, {0, 0});
+    tick();
+    ASSERT_EQ(game.Flying, kTrue) << "the first tick's hit does not count";
+    game.TickCount = kLimit;
+    tick();
+    EXPECT_EQ(game.TickCount, kLimit);
+    EXPECT_EQ(h.sound.count("CrashB"), 1);
+    EXPECT_EQ(game.Flying, kFalse);
+}
 
 TEST_F(Flight, ATickInsideTheExplosionsWaitOrAfterTheFlightDoesNothing) {
     strip(304, kPureBlue);

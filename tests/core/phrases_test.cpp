@@ -74,10 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Situation{true, 20.3, 201.6, 23.4, 200.5, "Modrý tank je 3 body vpravo a 1 bod výš"},
                       Situation{false, 20, 201, 325, 199, "Červený tank je 305 bodů vlevo a 2 body níž"},
                       Situation{true, 20, 201, 325, 205, "Modrý tank je 305 bodů vpravo a 4 body níž"},
-                      Situation{true, 20, 201, 325, 206, "Modrý tank je 305 bodů vpravo a 5 bodů níž"}));
+                      Situation{true, 20, 201, 325, 206, "Modrý tank je 305 bodů vpravo a 5 bodů níž"},
+                      Situation{true, 20, 200, 325, 201, "Modrý tank je 305 bodů vpravo a 1 bod níž"},
+                      // Blue's top (180) is less than red's left (300): the side is told from the lefts.
+                      Situation{true, 300, 330, 330, 180, "Modrý tank je 30 bodů vpravo a 150 bodů výš"}));
 
 TEST(OtherPhrases, LeanNewGameAndPause) {
     EXPECT_EQ(LeanPhrase(30), "doprava");
+    EXPECT_EQ(LeanPhrase(1), "doprava");
     EXPECT_EQ(LeanPhrase(-1), "doleva");
     EXPECT_EQ(LeanPhrase(0), "") << "straight up leans nowhere";
     EXPECT_EQ(NewGamePhrase(kFalse), "Nová hra, Jeden hráč");
