@@ -54,9 +54,9 @@ std::string CacheName(const std::string& path, const SoundClip& clip) {
     std::uint64_t hash = 14695981039346656037ull;
     auto mix = [&hash](std::uint8_t byte) { hash = (hash ^ byte) * 1099511628211ull; };
     for (std::uint8_t byte : clip.bytes) mix(byte);
-    mix(static_cast<std::uint8_t>(clip.spec.format));
-    mix(clip.spec.channels);
-    for (int shift = 0; shift < 32; shift += 8) mix(static_cast<std::uint8_t>(clip.spec.rate >> shift));
+    mix(static_cast<std::uint8_t>(clip.shape.format));
+    mix(clip.shape.channels);
+    for (int shift = 0; shift < 32; shift += 8) mix(static_cast<std::uint8_t>(clip.shape.rate >> shift));
     const std::size_t slash = path.find_last_of('/');
     std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
     stem = stem.substr(0, stem.find('.'));
@@ -136,7 +136,7 @@ private:
         bool sent = false;            // to the server of the current connection
         pa_stream* upload = nullptr;  // while it is being sent
         Clock::duration length() const {
-            return std::chrono::microseconds(pa_bytes_to_usec(clip.bytes.size(), &clip.spec));
+            return std::chrono::microseconds(pa_bytes_to_usec(clip.bytes.size(), &clip.shape));
         }
     };
 
@@ -195,7 +195,7 @@ private:
 
     void Send(Sample& sample) {
         if (sample.sent || sample.upload) return;
-        sample.upload = pa_stream_new(context_, sample.name.c_str(), &sample.clip.spec, nullptr);
+        sample.upload = pa_stream_new(context_, sample.name.c_str(), &sample.clip.shape, nullptr);
         if (!sample.upload) return;
         pa_stream_set_state_callback(sample.upload, &Server::UploadChanged, &sample);
         if (pa_stream_connect_upload(sample.upload, sample.clip.bytes.size()) < 0) Sent(sample, false);

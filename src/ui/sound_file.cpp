@@ -63,11 +63,11 @@ std::optional<SoundClip> ReadSoundFile(const std::string& path, std::string& fau
             // The extensible header names the real format in the first bytes of its subformat.
             if (tag == kExtensible && held >= 26) tag = Le(b, body + 24, 2);
             clip.emplace();
-            clip->spec.format = Format(tag, Le(b, body + 14, 2));
-            clip->spec.channels = static_cast<std::uint8_t>(std::min<std::uint32_t>(Le(b, body + 2, 2), 255));
-            clip->spec.rate = Le(b, body + 4, 4);
+            clip->shape.format = Format(tag, Le(b, body + 14, 2));
+            clip->shape.channels = static_cast<std::uint8_t>(std::min<std::uint32_t>(Le(b, body + 2, 2), 255));
+            clip->shape.rate = Le(b, body + 4, 4);
             align = Le(b, body + 12, 2);
-            if (!pa_sample_spec_valid(&clip->spec) || pa_frame_size(&clip->spec) != align) {
+            if (!pa_sample_spec_valid(&clip->shape) || pa_frame_size(&clip->shape) != align) {
                 fault = "its sample format is not supported";
                 return std::nullopt;
             }

@@ -12,7 +12,7 @@ namespace dunivo::ui {
 
 // A sound's frames as the audio server takes them.
 struct SoundClip {
-    pa_sample_spec spec{};
+    pa_sample_spec shape{};  // sample format, channels and rate
     std::vector<std::uint8_t> bytes;
 };
 

@@ -59,8 +59,8 @@ TEST(SoundFile, ReadsThePcmTheServerTakesAndSaysWhyItRefusesTheRest) {
         EXPECT_EQ(fault, c.fault) << c.what;
         ASSERT_EQ(clip.has_value(), c.format != PA_SAMPLE_INVALID) << c.what;
         if (!clip) continue;
-        EXPECT_EQ(clip->spec.format, c.format) << c.what;
-        EXPECT_EQ(clip->spec.channels, c.channels) << c.what;
+        EXPECT_EQ(clip->shape.format, c.format) << c.what;
+        EXPECT_EQ(clip->shape.channels, c.channels) << c.what;
         EXPECT_EQ(clip->bytes.size(), c.bytes) << c.what;
     }
     std::string fault;
