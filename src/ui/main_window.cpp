@@ -61,6 +61,8 @@ QScrollBar* AimBar(const ScrollBar& bar, QWidget* parent, int x, int y, const QS
 
 }  // namespace
 
+double FrameSeconds(qreal hz) { return 1.0 / (hz >= 1 ? hz : 60); }
+
 MainWindow::MainWindow(Game& game, Clock& clock)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -251,9 +253,7 @@ void MainWindow::sleepUntil(std::optional<double> due) {
     }
     // The screen shows a frame at most every refresh: the ticks due by then run together,
     // and the frame is shown once.
-    const qreal hz = screen()->refreshRate();
-    const double frame = 1.0 / (hz >= 1 ? hz : 60);
-    const double at = std::max(*due, lastWake_ + frame);
+    const double at = std::max(*due, lastWake_ + FrameSeconds(screen()->refreshRate()));
     wakeTimer_.start(std::max(0, static_cast<int>(std::ceil((at - clock_.Monotonic()) * 1000 - 1e-3))));
 }
 

@@ -17,6 +17,10 @@ namespace dunivo::ui {
 class Announcer;
 class PlayfieldWidget;
 
+// The time between two frames of a screen that refreshes `hz` times a second, in seconds; a
+// rate under once a second is a screen that reports none, taken as 60 Hz.
+double FrameSeconds(qreal hz);
+
 // The main window: shows the core's state and forwards the player's actions to it.
 // It holds no rule of the game.
 class MainWindow : public QMainWindow {

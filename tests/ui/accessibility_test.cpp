@@ -129,6 +129,8 @@ TEST_F(StripAccessibility, EveryLabelReadsWithWhatItMeans) {
     QAccessibleInterface* stripInterface = QAccessible::queryAccessibleInterface(strip);
     ASSERT_NE(stripInterface, nullptr);
     EXPECT_EQ(stripInterface->role(), QAccessible::StatusBar);
+    // The field, which has the keys, says what it is.
+    EXPECT_EQ(Reading(window().playfield()).toStdString(), "Bojiště");
 }
 
 TEST_F(StripAccessibility, ChangesAreSignalledAndAnnouncedStatusFirst) {
@@ -169,6 +171,13 @@ TEST_F(StripAccessibility, ChangesAreSignalledAndAnnouncedStatusFirst) {
     SeenEvents::events().clear();
     window().showState();
     EXPECT_EQ(SeenEvents::announcements(), "") << "nothing changed, nothing said";
+
+    // Back from another window, the player hears the whole strip again, though nothing changed
+    // (no situation: the shell is still in the air).
+    QEvent activated(QEvent::WindowActivate);
+    QApplication::sendEvent(&window(), &activated);
+    EXPECT_EQ(SeenEvents::announcements(),
+              "Stiskněte mezerník, Skóre červeného 1, Skóre modrého 2, Úhel 61, doprava, Síla 450");
 }
 
 // A two-player game over a flat field (ground from row 300, red at x 150 and blue at x 450):

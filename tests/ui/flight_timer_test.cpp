@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLabel>
 #include <QMetaObject>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app.h"
@@ -83,6 +85,25 @@ TEST_F(WindowFlight, ASpeedSlowerThanAFrameWakesOncePerTick) {
         EXPECT_EQ(window.wakeTimer().interval(), 40);
         EXPECT_EQ(wakeUp(), 1);
     }
+}
+
+// A timer set for a wait over 20 ms is kept to the millisecond only when it is precise.
+TEST_F(WindowFlight, ATickDueNowIsWokenForAtOnceAndALaterOneOnTime) {
+    fireAtSpeed("40");
+    EXPECT_EQ(wakeUp(), 1);
+    for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(&window.wakeTimer()))
+        EXPECT_EQ(timer.timerType, Qt::PreciseTimer);
+    // Something else wakes the window less than a microsecond before the second tick, which
+    // the core's clock does not count as due yet: the window wakes again at once.
+    h.clock.now = launched + 0.080 - 6e-7;
+    window.showState();
+    EXPECT_EQ(window.wakeTimer().interval(), 0);
+}
+
+TEST(FrameSeconds, AScreensRateOrSixtyHertzWhereItReportsNone) {
+    const std::pair<qreal, double> rates[] = {{144, 1.0 / 144}, {60, 1.0 / 60},  {30, 1.0 / 30},
+                                              {1, 1.0},         {0.5, 1.0 / 60}, {0, 1.0 / 60}};
+    for (const auto& [hz, seconds] : rates) EXPECT_DOUBLE_EQ(ui::FrameSeconds(hz), seconds) << hz;
 }
 
 TEST_F(WindowFlight, TheTickThatEndsTheFlightStopsTheTimerAndShowsTheLanding) {

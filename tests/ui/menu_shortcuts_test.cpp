@@ -108,6 +108,10 @@ TEST_F(MenuShortcuts, F5PausesAndResumesAShell) {
     EXPECT_FALSE(app->window().wakeTimer().isActive());
     press({{Qt::Key_F5}});
     EXPECT_TRUE(app->window().wakeTimer().isActive());
+    // F5 held down: the keyboard's repeats of it do not toggle the pause again.
+    for (int repeat = 0; repeat < 3; ++repeat)
+        QTest::simulateEvent(QApplication::focusWidget(), true, Qt::Key_F5, Qt::NoModifier, QString(), true);
+    EXPECT_TRUE(app->window().wakeTimer().isActive());
 }
 
 TEST_F(MenuShortcuts, WhileTheMenuBarIsOpenItHasTheKeysAndF10OpensIt) {

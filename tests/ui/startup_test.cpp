@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
@@ -10,11 +11,15 @@
 #include <QPalette>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "app.h"
+#include "assets/images.h"
 #include "playfield_widget.h"
 #include "private_config.h"
 
@@ -25,6 +30,8 @@ namespace {
 class WindowStartUp : public ::testing::Test {
 protected:
     WindowStartUp() {
+        // Whatever font the program had before, even one far from the game's.
+        QApplication::setFont(QFont("DejaVu Serif", 20));
         app = std::make_unique<ui::App>();
         app->start();
     }
@@ -48,17 +55,43 @@ TEST_F(WindowStartUp, TheWindowOpensWithTheFirstGameReadyForRed) {
     QLabel* redScore = window.labelOf(app->game().lblRedScore);
     QLabel* blueScore = window.labelOf(app->game().lblBlueScore);
     ASSERT_TRUE(angle && power && redScore && blueScore);
-    // The scores are in bold, and a sans-serif face stands in where none of the named ones is.
-    for (QLabel* score : {redScore, blueScore}) {
-        EXPECT_TRUE(score->font().bold());
-        EXPECT_EQ(score->font().styleHint(), QFont::SansSerif);
+    // The scores are 12 pt bold, the status 8.25 pt bold, the rest in the window's 8.25 pt,
+    // which the message boxes take too; a sans-serif face stands in where none of the named
+    // ones is.
+    const std::vector<std::tuple<const Label*, double, bool>> faces{
+        {&app->game().lblAngle, 8.25, false},  {&app->game().lblAng, 8.25, false},
+        {&app->game().lblPower, 8.25, false},  {&app->game().lblPow, 8.25, false},
+        {&app->game().lblRedScore, 12, true},  {&app->game().Label1, 8.25, false},
+        {&app->game().lblBlueScore, 12, true}, {&app->game().lblStat, 8.25, true},
+    };
+    for (const auto& [label, points, bold] : faces) {
+        SCOPED_TRACE(label->Caption);
+        const QFont font = window.labelOf(*label)->font();
+        EXPECT_EQ(font.pointSizeF(), points);
+        EXPECT_EQ(font.bold(), bold);
+        EXPECT_EQ(font.styleHint(), QFont::SansSerif);
     }
+    EXPECT_EQ(window.font().pointSizeF(), 8.25);
+    EXPECT_EQ(QApplication::font().pointSizeF(), 8.25);
+    EXPECT_EQ(QApplication::font().styleHint(), QFont::SansSerif);
     EXPECT_EQ(angle->text(), QString("60"));
     EXPECT_EQ(power->text(), QString("400"));
     EXPECT_EQ(redScore->text(), QString("0"));
     EXPECT_EQ(blueScore->text(), QString("0"));
     EXPECT_EQ(window.angleBar()->value(), 30);
     EXPECT_EQ(window.powerBar()->value(), 400);
+
+    // The window wears the game's own icon, pixel for pixel.
+    const QImage icon = window.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(icon.size(), QSize(32, 32));
+    int iconDiffers = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const std::uint32_t want = WindowIcon().at(x, y);
+            const QRgb got = icon.pixel(x, y);
+            if (want >> 24 == 0 ? qAlpha(got) != 0 : got != want) ++iconDiffers;
+        }
+    EXPECT_EQ(iconDiffers, 0);
 
     // What the playfield shows is the core's image, pixel for pixel.
     const QImage shown = window.playfield()->grab().toImage();
@@ -81,6 +114,13 @@ TEST_F(WindowStartUp, TheWindowOpensWithTheFirstGameReadyForRed) {
                           << ", the field holds " << core;
     }
     EXPECT_EQ(differing, 0);
+}
+
+// Keys and a screen reader's attention go to the field as soon as the window is active.
+TEST_F(WindowStartUp, TheFieldHasTheFocusWhenTheWindowIsActive) {
+    app->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+    EXPECT_EQ(QApplication::focusWidget(), app->window().playfield());
 }
 
 TEST_F(WindowStartUp, TheLayoutIsFixedAtItsPixelSizes) {
