@@ -4,6 +4,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
@@ -13,10 +14,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -29,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "commands/setup_dialog.h"
 #include "message_boxes.h"
 #include "setup_dialog_window.h"
@@ -44,13 +48,13 @@ constexpr const char* kPongCaption =
 // The dialog window around a loaded core dialog, and its controls found by what they show.
 class DialogWindow : public ::testing::Test {
 protected:
-    void Open(std::uint8_t speed = 10, std::uint8_t pong = 0, std::uint8_t autoNext = 0) {
+    void Open(std::uint8_t speed = 10, std::uint8_t pong = 0, std::uint8_t autoNext = 0, QWidget* owner = nullptr) {
         settings.Speed = speed;
         settings.Pong = pong;
         settings.AutoNext = autoNext;
         dialog = std::make_unique<SetupDialog>(settings);
         dialog->Form_Load();
-        window = std::make_unique<SetupDialogWindow>(*dialog, nullptr);
+        window = std::make_unique<SetupDialogWindow>(*dialog, owner);
     }
 
     template <typename W>
@@ -393,6 +397,43 @@ TEST_F(DialogWindow, TheLongCaptionShowsItsBoxsFocusAsABoxOwnCaptionDoes) {
                                    << expected.y() << " " << expected.width() << "x" << expected.height();
     }
     window->hide();
+}
+
+// With Qt's scaling off, a second screen of twice the DPI gives the dialog's boxes, which
+// open over their owner there, an indicator twice as wide: the long caption still starts
+// where the next box's own caption does. Each screen layout needs a process of its own.
+TEST_F(DialogWindow, TheCaptionsStartAtOneXOnAScreenOfAnotherDpi) {
+    if (!ChildRole().isEmpty()) {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        ASSERT_EQ(screens.size(), 2);
+        ASSERT_EQ(screens[1]->logicalDotsPerInch(), 2 * screens[0]->logicalDotsPerInch());
+        QWidget owner;
+        owner.setScreen(screens[1]);
+        owner.move(screens[1]->geometry().topLeft());
+        owner.show();
+        Open(10, 0, 0, &owner);
+        const auto beforeItsOwner = qScopeGuard([this] { window.reset(); });
+        QLabel* caption = find<QLabel>(kPongCaption);
+        QCheckBox* next = find<QCheckBox>("Automaticky odstartovat další hru");
+        ASSERT_TRUE(caption && next);
+        ASSERT_EQ(next->fontMetrics().fontDpi(), screens[1]->logicalDotsPerInch());
+        EXPECT_EQ(caption->mapTo(window.get(), caption->contentsRect().topLeft()).x(),
+                  OwnCaptionLeft(next, window.get()));
+        return;
+    }
+    QTemporaryDir dir;
+    QFile config(dir.filePath("screens.json"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"screens": [
+        {"name": "first", "x": 0, "y": 0, "width": 800, "height": 600, "logicalDpi": 96},
+        {"name": "second", "x": 800, "y": 0, "width": 800, "height": 600, "logicalDpi": 192}]})");
+    config.close();
+    QProcessEnvironment env;
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+    env.insert("QT_ENABLE_HIGHDPI_SCALING", "0");
+    ChildProcess child("second screen", env);
+    ASSERT_TRUE(child.start() && child.finish(60000)) << child.transcript();
+    EXPECT_TRUE(child.exitedWithZero() && child.out().contains("[  PASSED  ] 1 test")) << child.transcript();
 }
 
 TEST_F(DialogWindow, ClickOnTheLongCaptionWorksItsBox) {
