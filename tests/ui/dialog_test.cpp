@@ -280,6 +280,7 @@ TEST_F(DialogWindow, FramesAreEtchedLinesBrokenForTheirTitles) {
         const int across = w - 10;
         int top = 0;
         while (top < h && picture.pixel(across, top) != dark) ++top;
+        ASSERT_LT(top, h) << "no top line";
         EXPECT_TRUE(top == (metrics.height() - 1) / 2 || top == metrics.height() / 2)
             << "top line at " << top << " for a title " << metrics.height() << " high";
 
@@ -350,7 +351,7 @@ QMargins OwnFocusMargins(const QCheckBox* box) {
             focus.bottom() - text.bottom()};
 }
 
-TEST_F(DialogWindow, TheLongCaptionShowsItsBoxsFocusAsABoxOwnCaptionDoes) {
+TEST_F(DialogWindow, TheLongCaptionShowsTheFocusAsABoxsOwnCaptionDoes) {
     Open();
     QLabel* caption = find<QLabel>(kPongCaption);
     QCheckBox* next = find<QCheckBox>("Automaticky odstartovat další hru");
@@ -472,7 +473,7 @@ TEST_F(DialogWindow, ClickOnTheLongCaptionWorksItsBox) {
         next->setDown(false);
         EXPECT_EQ(onLong.isAccepted(), onOwn.isAccepted()) << "button " << button;
     }
-    // As a box's own caption shows no focus that came by the mouse.
+    // Nor does a box's own caption show a focus that came by the mouse.
     const QImage own = next->grab().toImage();
     next->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(next->grab().toImage(), own);
