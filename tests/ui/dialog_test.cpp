@@ -4,6 +4,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
@@ -11,10 +12,14 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -24,8 +29,10 @@
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "commands/setup_dialog.h"
 #include "message_boxes.h"
 #include "setup_dialog_window.h"
@@ -41,13 +48,13 @@ constexpr const char* kPongCaption =
 // The dialog window around a loaded core dialog, and its controls found by what they show.
 class DialogWindow : public ::testing::Test {
 protected:
-    void Open(std::uint8_t speed = 10, std::uint8_t pong = 0, std::uint8_t autoNext = 0) {
+    void Open(std::uint8_t speed = 10, std::uint8_t pong = 0, std::uint8_t autoNext = 0, QWidget* owner = nullptr) {
         settings.Speed = speed;
         settings.Pong = pong;
         settings.AutoNext = autoNext;
         dialog = std::make_unique<SetupDialog>(settings);
         dialog->Form_Load();
-        window = std::make_unique<SetupDialogWindow>(*dialog, nullptr);
+        window = std::make_unique<SetupDialogWindow>(*dialog, owner);
     }
 
     template <typename W>
@@ -180,6 +187,19 @@ int OwnCaptionLeft(const QCheckBox* box, const QWidget* window) {
     return box->mapTo(window, box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).topLeft()).x();
 }
 
+// Counts the paint events that reach a widget.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
 TEST_F(DialogWindow, FramesCaptionsAndFocusAreDrawnCleanly) {
     Open();
     QGroupBox* speedFrame = find<QGroupBox>("Rychlost střely");
@@ -211,14 +231,220 @@ TEST_F(DialogWindow, FramesCaptionsAndFocusAreDrawnCleanly) {
         const QImage focused = window->grab().toImage();
         EXPECT_NE(focused.copy(area), unfocused.copy(area))
             << "no focus shown round the caption at " << area.x() << "," << area.y();
+        // The focus that comes and the focus that goes are repainted whole on the screen.
+        QApplication::processEvents();
+        EXPECT_EQ(window->screen()->grabWindow(window->winId()).toImage().convertToFormat(focused.format()), focused)
+            << "the screen keeps a stale picture after Tab to " << box->metaObject()->className();
+    }
+    // Once drawn, the caption is not painted again while nothing changes.
+    QApplication::processEvents();
+    const Paints paints(caption);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(paints.count, 0);
+    window->hide();
+}
+
+// The box round the pixels in which two pictures of one widget differ.
+QRect Changed(const QImage& before, const QImage& after) {
+    QRect changed;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+// The box round the pixels of a picture that are not its background.
+QRect Ink(const QImage& picture, QRgb background) {
+    QRect ink;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != background) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+TEST_F(DialogWindow, FramesAreEtchedLinesBrokenForTheirTitles) {
+    Open();
+    for (const char* title : {"Rychlost střely", "Ostatní"}) {
+        SCOPED_TRACE(title);
+        QGroupBox* frame = find<QGroupBox>(title);
+        ASSERT_NE(frame, nullptr);
+        const QImage picture = frame->grab().toImage();
+        const QRgb dark = frame->palette().color(QPalette::Dark).rgb();
+        const QRgb light = frame->palette().color(QPalette::Light).rgb();
+        const QRgb back = frame->palette().color(QPalette::Window).rgb();
+        const int w = frame->width(), h = frame->height();
+        const QFontMetrics metrics(frame->font());
+
+        // The top line runs through the middle of the title's line of text.
+        const int across = w - 10;
+        int top = 0;
+        while (top < h && picture.pixel(across, top) != dark) ++top;
+        ASSERT_LT(top, h) << "no top line";
+        EXPECT_TRUE(top == (metrics.height() - 1) / 2 || top == metrics.height() / 2)
+            << "top line at " << top << " for a title " << metrics.height() << " high";
+
+        // A dark line round the frame's edges, and a light one a pixel inside it and down to
+        // the right: the light line's corners stand out past the dark one's.
+        const int down = (top + h) / 2;
+        const struct {
+            int x, y;
+            QRgb colour;
+            const char* where;
+        } pixels[] = {
+            {0, down, dark, "left line"},
+            {1, down, light, "left line's light side"},
+            {2, down, back, "inside the left line"},
+            {w - 3, down, back, "inside the right line"},
+            {w - 2, down, dark, "right line"},
+            {w - 1, down, light, "right line's light side"},
+            {across, top - 1, back, "above the top line"},
+            {across, top + 1, light, "top line's light side"},
+            {across, top + 2, back, "inside the top line"},
+            {across, h - 3, back, "inside the bottom line"},
+            {across, h - 2, dark, "bottom line"},
+            {across, h - 1, light, "bottom line's light side"},
+            {0, h - 1, back, "below the dark line's bottom left corner"},
+            {w - 1, top, back, "right of the dark line's top right corner"},
+        };
+        for (const auto& pixel : pixels)
+            EXPECT_EQ(QColor(picture.pixel(pixel.x, pixel.y)), QColor(pixel.colour))
+                << pixel.where << " at " << pixel.x << "," << pixel.y;
+
+        // The title's text starts where the frame's contents do, 8 pixels in, and breaks both
+        // lines from two pixels before it to two after.
+        const int textLeft = 8, textRight = textLeft + metrics.horizontalAdvance(frame->title()) - 1;
+        for (auto [y, line] : {std::pair{top, dark}, {top + 1, light}}) {
+            EXPECT_EQ(picture.pixel(textLeft - 3, y), line) << "row " << y;
+            EXPECT_EQ(picture.pixel(textLeft - 2, y), back) << "row " << y;
+            EXPECT_EQ(picture.pixel(textRight + 2, y), back) << "row " << y;
+            EXPECT_EQ(picture.pixel(textRight + 3, y), line) << "row " << y;
+        }
+        // Its line of text stands at the frame's top, as a label's would.
+        QImage label(w, metrics.height(), picture.format());
+        label.fill(back);
+        QPainter painter(&label);
+        painter.setFont(frame->font());
+        painter.setPen(frame->palette().color(QPalette::WindowText));
+        painter.drawText(label.rect(), Qt::AlignLeft | Qt::AlignTop, frame->title());
+        painter.end();
+        const QRect gap(textLeft - 2, 0, textRight - textLeft + 5, metrics.height());
+        const QRect shown = Ink(picture.copy(gap), back), expected = Ink(label, back);
+        EXPECT_EQ(shown.top(), expected.top());
+        EXPECT_EQ(shown.bottom(), expected.bottom());
+    }
+}
+
+// The style's focus frame round a check box's own caption: how far it reaches past the
+// caption's text on each side, in a box with room round its caption.
+QMargins OwnFocusMargins(const QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    option.rect = QRect(0, 0, 300, 60);
+    const QStyle* style = box->style();
+    const QRect contents = style->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    const QRect text =
+        style->itemTextRect(option.fontMetrics, contents, Qt::AlignLeft | Qt::AlignVCenter, true, option.text);
+    const QRect focus = style->subElementRect(QStyle::SE_CheckBoxFocusRect, &option, box);
+    return {text.left() - focus.left(), text.top() - focus.top(), focus.right() - text.right(),
+            focus.bottom() - text.bottom()};
+}
+
+TEST_F(DialogWindow, TheLongCaptionShowsTheFocusAsABoxsOwnCaptionDoes) {
+    Open();
+    QLabel* caption = find<QLabel>(kPongCaption);
+    QCheckBox* next = find<QCheckBox>("Automaticky odstartovat další hru");
+    ASSERT_TRUE(caption && next);
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+    const QMargins margins = OwnFocusMargins(next);
+    const QRgb back = caption->palette().color(QPalette::Window).rgb();
+    const QFontMetrics metrics(caption->font());
+    auto textBox = [&] {
+        return metrics.boundingRect(caption->contentsRect(), Qt::TextWordWrap | caption->alignment(), caption->text());
+    };
+
+    // As laid out, unfocused, it shows its text in two lines.
+    const QImage unfocused = caption->grab().toImage();
+    const QRect ink = Ink(unfocused, back);
+    EXPECT_TRUE(textBox().contains(ink)) << "ink at " << ink.x() << "," << ink.y() << " " << ink.width() << "x"
+                                         << ink.height();
+    EXPECT_GT(ink.height(), metrics.lineSpacing()) << "its text is not shown in two lines";
+    // The caption is just tall enough for its text and the focus frame round it, and at
+    // other widths, given room round the text, the frame keeps the style's margins.
+    const QSize laidOut = caption->size();
+    std::vector<QImage> before;
+    for (int width = 150; width <= laidOut.width(); ++width) {
+        caption->resize(width, caption->heightForWidth(width) + 4);
+        before.push_back(caption->grab().toImage());
+    }
+    caption->resize(laidOut);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(window->focusWidget(), &tab);
+    ASSERT_EQ(window->focusWidget(), pongBox());
+
+    const QRect frame = Changed(unfocused, caption->grab().toImage());
+    EXPECT_EQ(frame.top(), 0);
+    EXPECT_EQ(frame.bottom(), caption->height() - 1);
+    EXPECT_EQ(frame, textBox().marginsAdded(margins) & caption->rect());
+    for (int width = 150; width <= laidOut.width(); ++width) {
+        caption->resize(width, caption->heightForWidth(width) + 4);
+        const QRect drawn = Changed(before[width - 150], caption->grab().toImage());
+        const QRect expected = textBox().marginsAdded(margins);
+        ASSERT_EQ(drawn, expected) << "at width " << width << ": the frame at " << drawn.x() << "," << drawn.y() << " "
+                                   << drawn.width() << "x" << drawn.height() << ", not " << expected.x() << ","
+                                   << expected.y() << " " << expected.width() << "x" << expected.height();
     }
     window->hide();
+}
+
+// With Qt's scaling off, a second screen of twice the DPI gives the dialog's boxes, which
+// open over their owner there, an indicator twice as wide: the long caption still starts
+// where the next box's own caption does. Each screen layout needs a process of its own.
+TEST_F(DialogWindow, TheCaptionsStartAtOneXOnAScreenOfAnotherDpi) {
+    if (!ChildRole().isEmpty()) {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        ASSERT_EQ(screens.size(), 2);
+        ASSERT_EQ(screens[1]->logicalDotsPerInch(), 2 * screens[0]->logicalDotsPerInch());
+        QWidget owner;
+        owner.setScreen(screens[1]);
+        owner.move(screens[1]->geometry().topLeft());
+        owner.show();
+        Open(10, 0, 0, &owner);
+        const auto beforeItsOwner = qScopeGuard([this] { window.reset(); });
+        QLabel* caption = find<QLabel>(kPongCaption);
+        QCheckBox* next = find<QCheckBox>("Automaticky odstartovat další hru");
+        ASSERT_TRUE(caption && next);
+        ASSERT_EQ(next->fontMetrics().fontDpi(), screens[1]->logicalDotsPerInch());
+        EXPECT_EQ(caption->mapTo(window.get(), caption->contentsRect().topLeft()).x(),
+                  OwnCaptionLeft(next, window.get()));
+        return;
+    }
+    QTemporaryDir dir;
+    QFile config(dir.filePath("screens.json"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"screens": [
+        {"name": "first", "x": 0, "y": 0, "width": 800, "height": 600, "logicalDpi": 96},
+        {"name": "second", "x": 800, "y": 0, "width": 800, "height": 600, "logicalDpi": 192}]})");
+    config.close();
+    QProcessEnvironment env;
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+    env.insert("QT_ENABLE_HIGHDPI_SCALING", "0");
+    ChildProcess child("second screen", env);
+    ASSERT_TRUE(child.start() && child.finish(60000)) << child.transcript();
+    EXPECT_TRUE(child.exitedWithZero() && child.out().contains("[  PASSED  ] 1 test")) << child.transcript();
 }
 
 TEST_F(DialogWindow, ClickOnTheLongCaptionWorksItsBox) {
     Open();
     QLabel* caption = find<QLabel>(kPongCaption);
     ASSERT_NE(caption, nullptr);
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+    const QImage plain = caption->grab().toImage();
     const QPointF inside(caption->width() / 2.0, caption->height() / 2.0);
     for (std::uint8_t expected : {1, 0}) {
         QMouseEvent press(QEvent::MouseButtonPress, inside, caption->mapToGlobal(inside), Qt::LeftButton,
@@ -229,7 +455,29 @@ TEST_F(DialogWindow, ClickOnTheLongCaptionWorksItsBox) {
         QApplication::sendEvent(caption, &release);
         EXPECT_EQ(pongBox()->isChecked(), expected == 1);
         EXPECT_EQ(dialog->chkFire.Value, expected);
+        EXPECT_EQ(window->focusWidget(), pongBox()) << "a click on a box's caption gives the box the focus";
     }
+    EXPECT_EQ(caption->grab().toImage(), plain) << "a focus frame after a click, before any key";
+
+    // A press is taken, or passed on to what lies behind, as on a box's own caption.
+    QCheckBox* next = find<QCheckBox>("Automaticky odstartovat další hru");
+    ASSERT_NE(next, nullptr);
+    const QPointF onOwnCaption(next->width() / 2.0, next->height() / 2.0);
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        QMouseEvent onLong(QEvent::MouseButtonPress, inside, caption->mapToGlobal(inside), button, button,
+                           Qt::NoModifier);
+        QMouseEvent onOwn(QEvent::MouseButtonPress, onOwnCaption, next->mapToGlobal(onOwnCaption), button, button,
+                          Qt::NoModifier);
+        QApplication::sendEvent(caption, &onLong);
+        QApplication::sendEvent(next, &onOwn);
+        next->setDown(false);
+        EXPECT_EQ(onLong.isAccepted(), onOwn.isAccepted()) << "button " << button;
+    }
+    // Nor does a box's own caption show a focus that came by the mouse.
+    const QImage own = next->grab().toImage();
+    next->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(next->grab().toImage(), own);
+    window->hide();
 }
 
 TEST_F(DialogWindow, StartsWithTheFocusOnTheBarAndTabsInOrder) {
