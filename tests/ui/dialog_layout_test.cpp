@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QFrame>
 #include <QImage>
 #include <QKeyEvent>
@@ -170,6 +171,31 @@ TEST_F(DialogLayout, ThePreviewTicksAsPreciselyAsAFlight) {
     Open();
     ASSERT_NE(preview(), nullptr);
     EXPECT_EQ(preview()->timerType(), Qt::PreciseTimer);
+}
+
+// A tick must leave the preview's timer on its beat: restarted from each tick, it would fall
+// behind by the time every tick takes. Seen as the order in which it and a timer of the same
+// interval started just after it come due; about a millisecond passes, and the order does
+// not depend on how long.
+TEST_F(DialogLayout, ATickKeepsThePreviewOnItsBeat) {
+    Open(1);
+    ASSERT_EQ(preview()->interval(), 1);
+    QTimer later;
+    later.setTimerType(Qt::PreciseTimer);
+    later.start(1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(preview(), "timeout"));
+
+    QString order;
+    QEventLoop loop;
+    const auto note = [&](QChar timer) {
+        if (!order.contains(timer)) order += timer;
+        if (order.size() == 2) loop.quit();
+    };
+    QObject::connect(preview(), &QTimer::timeout, &loop, [&] { note('p'); });
+    QObject::connect(&later, &QTimer::timeout, &loop, [&] { note('l'); });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(order, "pl");
 }
 
 TEST_F(DialogLayout, ThePreviewRunsOnlyWhileTheDialogsTimerIsOn) {
