@@ -99,7 +99,8 @@ void ExpectDrawnAligned(QLabel* label, Qt::Alignment alignment) {
 TEST_F(DialogLayout, TheSlowMarkIsRightAlignedAndTheSpeedCentred) {
     Open();
     ExpectDrawnAligned(withText<QLabel>("pomalu"), Qt::AlignRight | Qt::AlignVCenter);
-    // Widths whose text falls between whole pixels, so that an alignment shows.
+    // A self-sized label is as wide as its text rounded up to whole pixels: the alignment
+    // places the text within that fraction of a pixel.
     for (int value : {1, 77, 150}) {
         bar()->setValue(value);
         ExpectDrawnAligned(withText<QLabel>(QString::number(value)), Qt::AlignHCenter | Qt::AlignVCenter);
