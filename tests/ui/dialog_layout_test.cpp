@@ -17,56 +17,26 @@
 #include <functional>
 #include <memory>
 
-#include "commands/setup_dialog.h"
-#include "setup_dialog_window.h"
+#include "open_dialog.h"
 
 namespace dunivo::test {
 namespace {
 
 constexpr const char* kNextCaption = "Automaticky odstartovat další hru";
 
-// The settings dialog's window over a loaded core dialog; its widgets found by kind and text.
-class DialogLayout : public ::testing::Test {
+// The dialog with a way to its wrapped caption and a key for its focused control.
+class DialogLayout : public OpenDialog {
 protected:
-    void Open(std::uint8_t speed = 10, std::uint8_t pong = 0, std::uint8_t autoNext = 0) {
-        settings.Speed = speed;
-        settings.Pong = pong;
-        settings.AutoNext = autoNext;
-        dialog = std::make_unique<SetupDialog>(settings);
-        dialog->Form_Load();
-        window = std::make_unique<ui::SetupDialogWindow>(*dialog, nullptr);
-    }
-
-    template <typename W>
-    W* withText(const QString& text) const {
-        for (W* w : window->findChildren<W*>())
-            if (w->text() == text) return w;
-        ADD_FAILURE() << "no control showing " << text.toStdString();
-        return nullptr;
-    }
-    QScrollBar* bar() const { return window->findChild<QScrollBar*>(); }
-    QTimer* preview() const { return window->findChild<QTimer*>("Timer"); }
-    QCheckBox* pongBox() const { return withText<QCheckBox>(""); }
     QLabel* pongCaption() const {
         for (QLabel* label : window->findChildren<QLabel*>())
             if (label->wordWrap()) return label;
         ADD_FAILURE() << "no wrapped caption";
         return nullptr;
     }
-    QLabel* ball() const {
-        for (QLabel* label : window->findChildren<QLabel*>())
-            if (!label->pixmap().isNull()) return label;
-        ADD_FAILURE() << "no ball";
-        return nullptr;
-    }
     void press(int key) const {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(window->focusWidget(), &event);
     }
-
-    GameStuff settings;
-    std::unique_ptr<SetupDialog> dialog;
-    std::unique_ptr<ui::SetupDialogWindow> window;
 };
 
 TEST_F(DialogLayout, SelfSizingLabelsFitTheirTextAndLeaveTheBarFree) {
@@ -74,7 +44,7 @@ TEST_F(DialogLayout, SelfSizingLabelsFitTheirTextAndLeaveTheBarFree) {
     QScrollBar* speed = bar();
     ASSERT_NE(speed, nullptr);
     for (const char* text : {"rychle", "10", "pomalu"}) {
-        QLabel* label = withText<QLabel>(text);
+        QLabel* label = find<QLabel>(text);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->size(), label->sizeHint()) << text;
         // A label reaching over the bar would take the clicks meant for it.
@@ -98,12 +68,12 @@ void ExpectDrawnAligned(QLabel* label, Qt::Alignment alignment) {
 
 TEST_F(DialogLayout, TheSlowMarkIsRightAlignedAndTheSpeedCentred) {
     Open();
-    ExpectDrawnAligned(withText<QLabel>("pomalu"), Qt::AlignRight | Qt::AlignVCenter);
+    ExpectDrawnAligned(find<QLabel>("pomalu"), Qt::AlignRight | Qt::AlignVCenter);
     // A self-sized label is as wide as its text rounded up to whole pixels: the alignment
     // places the text within that fraction of a pixel.
     for (int value : {1, 77, 150}) {
         bar()->setValue(value);
-        ExpectDrawnAligned(withText<QLabel>(QString::number(value)), Qt::AlignHCenter | Qt::AlignVCenter);
+        ExpectDrawnAligned(find<QLabel>(QString::number(value)), Qt::AlignHCenter | Qt::AlignVCenter);
     }
 }
 
@@ -134,7 +104,7 @@ TEST_F(DialogLayout, ArrowKeysMoveTheSpeedTowardsTheEndTheyPointTo) {
     // "rychle" (small values) is at the left, "pomalu" at the right.
     press(Qt::Key_Right);
     EXPECT_EQ(dialog->scrSpeed.Value(), 11);
-    EXPECT_NE(withText<QLabel>("11"), nullptr);
+    EXPECT_NE(find<QLabel>("11"), nullptr);
     press(Qt::Key_Left);
     press(Qt::Key_Left);
     EXPECT_EQ(dialog->scrSpeed.Value(), 9);
@@ -159,8 +129,8 @@ TEST_F(DialogLayout, OkStoresEachBoxWhicheverWayItWasTurned) {
     for (Case start : {Case{0, 0}, Case{1, 1}, Case{0, 1}, Case{1, 0}}) {
         Open(10, start.pong, start.autoNext);
         pongBox()->click();
-        withText<QCheckBox>(kNextCaption)->click();
-        withText<QPushButton>("OK")->click();
+        find<QCheckBox>(kNextCaption)->click();
+        find<QPushButton>("OK")->click();
         EXPECT_EQ(settings.Pong, 1 - start.pong) << "from " << +start.pong;
         EXPECT_EQ(settings.AutoNext, 1 - start.autoNext) << "from " << +start.autoNext;
     }
@@ -213,8 +183,8 @@ TEST_F(DialogLayout, ThePreviewRunsOnlyWhileTheDialogsTimerIsOn) {
 
 TEST_F(DialogLayout, ClosingStopsThePreview) {
     const std::function<void()> closings[] = {
-        [this] { withText<QPushButton>("OK")->click(); },
-        [this] { withText<QPushButton>("Storno")->click(); },
+        [this] { find<QPushButton>("OK")->click(); },
+        [this] { find<QPushButton>("Storno")->click(); },
         [this] { press(Qt::Key_Escape); },
         [this] { window->close(); },
     };

@@ -35,6 +35,7 @@
 #include "child_process.h"
 #include "commands/setup_dialog.h"
 #include "message_boxes.h"
+#include "open_dialog.h"
 #include "setup_dialog_window.h"
 
 namespace dunivo::test {
@@ -45,47 +46,7 @@ using ui::SetupDialogWindow;
 constexpr const char* kPongCaption =
     "Při zalétnutí střely za okraj obrazovky přenést tuto střelu na druhý okraj obrazovky";
 
-// The dialog window around a loaded core dialog, and its controls found by what they show.
-class DialogWindow : public ::testing::Test {
-protected:
-    void Open(std::uint8_t speed = 10, std::uint8_t pong = 0, std::uint8_t autoNext = 0, QWidget* owner = nullptr) {
-        settings.Speed = speed;
-        settings.Pong = pong;
-        settings.AutoNext = autoNext;
-        dialog = std::make_unique<SetupDialog>(settings);
-        dialog->Form_Load();
-        window = std::make_unique<SetupDialogWindow>(*dialog, owner);
-    }
-
-    template <typename W>
-    W* find(const QString& text) const {
-        for (W* w : window->findChildren<W*>()) {
-            if constexpr (std::is_same_v<W, QGroupBox>) {
-                if (w->title() == text) return w;
-            } else {
-                if (w->text() == text) return w;
-            }
-        }
-        ADD_FAILURE() << "no control showing " << text.toStdString();
-        return nullptr;
-    }
-    QScrollBar* bar() const { return window->findChild<QScrollBar*>(); }
-    QLabel* ball() const {
-        for (QLabel* label : window->findChildren<QLabel*>())
-            if (!label->pixmap().isNull()) return label;
-        return nullptr;
-    }
-    QTimer* preview() const { return window->findChild<QTimer*>("Timer"); }
-    QCheckBox* pongBox() const {
-        for (QCheckBox* box : window->findChildren<QCheckBox*>())
-            if (box->text().isEmpty()) return box;
-        return nullptr;
-    }
-
-    GameStuff settings;
-    std::unique_ptr<SetupDialog> dialog;
-    std::unique_ptr<SetupDialogWindow> window;
-};
+using DialogWindow = OpenDialog;
 
 TEST_F(DialogWindow, HasItsFixedSizeTitleAndFrames) {
     Open();
