@@ -39,6 +39,8 @@ TEST(QtRandom, DrawsFromASeedOfItsOwn) {
 
 // Even the generator's highest values stay below 1: the top draw is the largest float under it.
 TEST(QtRandom, TheTopDrawIsTheLargestFloatBelowOne) {
+    // The ninth value from this seed is one of the generator's 128 highest: a draw with more
+    // bits than a float holds would round it up to 1.
     constexpr quint32 kSeed = 1167573;
     constexpr int kTopDraw = 8;
     QRandomGenerator probe(kSeed);
