@@ -113,10 +113,12 @@ TEST(QtEventPump, WaitsOnAPreciseTimerUntilTheDeadlineRoundedUpToAMillisecond) {
         EXPECT_EQ(waited.timerMs, c.expected.timerMs) << c.what;
         EXPECT_EQ(waited.timerType, c.expected.timerType) << c.what;
     }
+    // Due at the clock's start, so that no fault of the arithmetic can make it a long wait.
     FakeClock clock;
+    clock.now = 0;
     const bool ending = false;
     ui::QtEventPump withoutHook(clock, {}, ending);
-    EXPECT_NO_THROW(withoutHook.PumpUntil(clock.now - 1)) << "the hook before a wait is optional";
+    EXPECT_NO_THROW(withoutHook.PumpUntil(0)) << "the hook before a wait is optional";
 }
 
 // The build tree keeps the sounds beside the program.
