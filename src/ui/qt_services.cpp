@@ -27,16 +27,18 @@ TimeOfDay QtClock::Now() {
     return {now.hour(), now.minute(), now.second()};
 }
 
+float UnitDraw(QRandomGenerator& generator) {
+    // 24 random bits fill a float's mantissa exactly, so 1.0 can never come out.
+    constexpr std::uint32_t kSteps = 1u << 24;
+    return static_cast<float>(generator.bounded(kSteps)) / static_cast<float>(kSteps);
+}
+
 QtRandom::QtRandom() {
     sinceStart_.start();
     Randomize();
 }
 
-float QtRandom::Rnd() {
-    // 24 random bits fill a float's mantissa exactly, so 1.0 can never come out.
-    constexpr std::uint32_t kSteps = 1u << 24;
-    return static_cast<float>(generator_.bounded(kSteps)) / static_cast<float>(kSteps);
-}
+float QtRandom::Rnd() { return UnitDraw(generator_); }
 
 void QtRandom::Randomize() {
     // The wall clock alone would give the same seed to re-seeds in quick succession.

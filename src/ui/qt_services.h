@@ -21,6 +21,9 @@ private:
     QElapsedTimer elapsed_;
 };
 
+// One value of the game's random numbers: uniform in [0, 1) from `generator`.
+float UnitDraw(QRandomGenerator& generator);
+
 class QtRandom : public Random {
 public:
     QtRandom();

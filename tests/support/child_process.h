@@ -37,6 +37,8 @@ public:
         process_.setProcessEnvironment(env);
     }
 
+    // Another copy of the test program, run from somewhere else.
+    void setProgram(const QString& program) { process_.setProgram(program); }
     // Runs in the child between fork and exec (to drop privileges, say).
     void beforeExec(std::function<void()> modifier) { process_.setChildProcessModifier(std::move(modifier)); }
     void setWorkingDirectory(const QString& dir) { process_.setWorkingDirectory(dir); }

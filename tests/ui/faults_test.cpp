@@ -88,6 +88,9 @@ QByteArray Garbage() {
     return bytes + "\n[Settings\n=\n\\\n\0\xff";
 }
 
+// A live lock as QLockFile writes it: the holder's process, program and host.
+QByteArray ForeignLock() { return "4242\ndunivo\nanother-machine\n"; }
+
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -221,6 +224,17 @@ TEST(SettingsFaults, TheGamePlaysWhateverLiesWhereTheSettingsBelong) {
              env.insert("XDG_CONFIG_HOME", d);
          },
          kHandWritten, true, [&](const QString& d) { ExpectUnchanged(conf(d), HandWrittenText()); }},
+        {"a game on another machine holds the lock",
+         [&](const QString& d, QProcessEnvironment& env) {
+             ASSERT_TRUE(WriteFile(conf(d), HandWrittenText()));
+             ASSERT_TRUE(WriteFile(conf(d) + ".lock", ForeignLock()));
+             env.insert("XDG_CONFIG_HOME", d);
+         },
+         kHandWritten, true,
+         [&](const QString& d) {
+             ExpectUnchanged(conf(d), HandWrittenText());
+             ExpectUnchanged(conf(d) + ".lock", ForeignLock());
+         }},
         {"the config home does not exist",
          [&](const QString& d, QProcessEnvironment& env) { env.insert("XDG_CONFIG_HOME", d + "/not/yet"); }, kDefaults,
          false, [&](const QString& d) { ExpectSavedAt(conf(d + "/not/yet")); }},

@@ -66,6 +66,8 @@ TEST(SoundFile, ReadsThePcmTheServerTakesAndSaysWhyItRefusesTheRest) {
         {"no channels", Riff(Chunk("fmt ", Format(1, 0, 8000, 16)) + Chunk("data", four)), PA_SAMPLE_INVALID, 0, 0,
          "its sample format is not supported"},
         {"no data chunk", Riff(Chunk("fmt ", Format(1, 1, 8000, 16))), PA_SAMPLE_INVALID, 0, 0, "it holds no sound"},
+        {"the file ends inside a chunk header", Riff(Chunk("fmt ", Format(1, 1, 8000, 8)) + "data" + Le(4, 2)),
+         PA_SAMPLE_INVALID, 0, 0, "it holds no sound"},
         {"less than a frame", Riff(Chunk("fmt ", Format(1, 2, 8000, 16)) + Chunk("data", "abc")), PA_SAMPLE_INVALID, 0,
          0, "it holds no sound"},
     };
