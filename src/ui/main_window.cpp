@@ -80,7 +80,7 @@ MainWindow::MainWindow(Game& game, Clock& clock)
     client->setFixedSize(Game::kFieldWidth, kStripTop + kStripHeight);
     setCentralWidget(client);
 
-    field_ = new PlayfieldWidget(game_.pctField, client);
+    field_ = new PlayfieldWidget(game_.pctField, clock_, client);
     field_->move(0, 0);
     field_->setAccessibleName("Bojiště");
 

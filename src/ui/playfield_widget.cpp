@@ -14,9 +14,10 @@ namespace {
 constexpr int kFrameMs = 16;
 }
 
-PlayfieldWidget::PlayfieldWidget(PictureBox& field, QWidget* parent)
+PlayfieldWidget::PlayfieldWidget(PictureBox& field, Clock& clock, QWidget* parent)
     : QWidget(parent),
       field_(field),
+      clock_(clock),
       // Wraps the core's pixels without copying them.
       image_(reinterpret_cast<const uchar*>(field.Bits()), field.Width(), field.Height(), field.Width() * 4,
              QImage::Format_RGB32) {
@@ -34,7 +35,7 @@ void PlayfieldWidget::flush() {
     for (const PixelRect& r : dirty.rects()) changed += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
     if (changed.isEmpty()) return;
     update(changed);
-    sinceFlush_.start();
+    lastFlush_ = clock_.Monotonic();
 }
 
 void PlayfieldWidget::showChanges() {
@@ -42,7 +43,9 @@ void PlayfieldWidget::showChanges() {
         // A change after a quiet spell shows at once (a key's barrel turn); changes that
         // come faster than the frame rate wait for the next frame and are shown together.
         // Pixels drawn again as they were are sorted out when the frame takes the changes.
-        const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : kFrameMs;
+        // Whole milliseconds since the last frame; the microsecond allows for the clock's rounding.
+        const qint64 since =
+            lastFlush_ ? static_cast<qint64>((clock_.Monotonic() - *lastFlush_) * 1000 + 1e-3) : kFrameMs;
         if (since >= kFrameMs)
             flush();
         else if (!frame_.isActive())

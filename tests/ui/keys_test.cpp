@@ -164,6 +164,14 @@ TEST_F(WindowKeys, AltF4EndsTheGame) {
     EXPECT_TRUE(h.game.Ended());
 }
 
+// The field is the window's tab stop: with the focus lost, Tab brings it back there.
+TEST_F(WindowKeys, TabGivesTheFocusBackToTheField) {
+    window.playfield()->clearFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    press(&window, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window.playfield());
+}
+
 enum class Focus { Playfield, Nowhere, AnotherWindow };
 
 struct RouteCase {

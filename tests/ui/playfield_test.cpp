@@ -1,12 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QImage>
+#include <QMetaObject>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTimer>
+#include <map>
+#include <string>
 
 #include "app.h"
+#include "harness.h"
 #include "private_config.h"
+#include "qt_images.h"
 #include "shown_field.h"
 
 namespace dunivo::test {
@@ -58,6 +67,145 @@ TEST(Playfield, ThroughAFlightEachFrameShowsTheFieldExactly) {
     ASSERT_GT(ticks, 80) << "too short a flight to see frames in it";
     LetFramesPaint();
     EXPECT_EQ(DifferingPixels(ShownField(window), CoreField(game.pctField)), 0) << "after the landing";
+}
+
+// The region of each paint event, by the painted widget's accessible name (or its class).
+class PaintLog : public QObject {
+public:
+    std::map<std::string, QRegion> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            const QString name = widget->accessibleName();
+            painted[(name.isEmpty() ? QString(widget->metaObject()->className()) : name).toStdString()] +=
+                static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+// The real window on the game's fake services: the field's frames are timed on the fake
+// clock, and a held-back frame comes when the test fires the frame timer.
+class FieldFrames : public ::testing::Test {
+protected:
+    FieldFrames() {
+        window.start();
+        QCoreApplication::processEvents();
+        // Long after the start-up's frame, so the first change below shows at once.
+        h.clock.now += 1;
+    }
+
+    ui::PlayfieldWidget& widget() { return *window.playfield(); }
+    PictureBox& field() { return h.game.pctField; }
+
+    // Draws a box in a colour not drawn before, in pixels, then hands the change to the screen.
+    void change(QRect area = QRect(10, 10, 1, 1)) {
+        const ScaleMode mode = field().scaleMode;
+        field().scaleMode = ScaleMode::Pixels;
+        field().Box(area.left(), area.top(), area.right(), area.bottom(), RGB(0, 0, ++changes_));
+        field().scaleMode = mode;
+        widget().showChanges();
+    }
+
+    // Whether the screen took the field's changes at once, with no frame left waiting.
+    bool shownAtOnce() { return !field().Touched() && !widget().frameTimer().isActive(); }
+
+    Harness h;
+    ui::MainWindow window{h.game, h.clock};
+
+private:
+    int changes_ = 0;
+};
+
+struct FrameCase {
+    const char* name;
+    double afterMs;  // since the last frame was shown
+    int waitMs;      // until the next frame, or 0 for at once
+};
+
+class FramePacing : public FieldFrames, public ::testing::WithParamInterface<FrameCase> {};
+
+// A frame every 16 ms: a change a whole frame after the last one shows at once, a sooner
+// one waits for the rest of the frame in whole ms, rounded up so that it never comes early.
+TEST_P(FramePacing, AChangeSoonerThanAFrameAfterTheLastWaitsForTheNextFrame) {
+    const FrameCase& c = GetParam();
+    change();
+    ASSERT_TRUE(shownAtOnce()) << "the first change after a quiet second";
+    const double shown = h.clock.now;
+    h.clock.now = shown + c.afterMs / 1000;
+    change();
+    if (c.waitMs == 0) {
+        EXPECT_TRUE(shownAtOnce());
+        return;
+    }
+    ASSERT_TRUE(widget().frameTimer().isActive());
+    EXPECT_EQ(widget().frameTimer().interval(), c.waitMs);
+    EXPECT_TRUE(field().Touched()) << "the change is held back";
+    // A further change within the same frame waits for it too.
+    h.clock.now = shown + (c.afterMs + 16) / 2 / 1000;
+    change();
+    EXPECT_EQ(widget().frameTimer().interval(), c.waitMs);
+    // The frame timer fires as a single shot does: it stops, then times out.
+    h.clock.now = shown + (c.afterMs + c.waitMs) / 1000;
+    widget().frameTimer().stop();
+    QMetaObject::invokeMethod(&widget().frameTimer(), "timeout");
+    EXPECT_FALSE(field().Touched()) << "the frame shows the held-back changes";
+    // The next frame counts from this one.
+    h.clock.now += 0.005;
+    change();
+    ASSERT_TRUE(widget().frameTimer().isActive());
+    EXPECT_EQ(widget().frameTimer().interval(), 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(, FramePacing,
+                         ::testing::Values(FrameCase{"FiveMsAfter", 5, 11}, FrameCase{"JustUnderAFrameAfter", 15.99, 1},
+                                           FrameCase{"AFrameAfter", 16, 0}, FrameCase{"JustOverAFrameAfter", 16.6, 0}),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+// A held-back frame comes once: after it nothing wakes the program until the field changes.
+TEST_F(FieldFrames, AHeldBackFrameComesOnceByItself) {
+    change();
+    h.clock.now += 0.005;
+    change();
+    ASSERT_TRUE(widget().frameTimer().isActive());
+    QEventLoop loop;
+    QObject::connect(&widget().frameTimer(), &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(field().Touched()) << "the frame did not come";
+    EXPECT_FALSE(widget().frameTimer().isActive());
+}
+
+// A change repaints the changed pixels of the field and nothing else of the window, not
+// even what lies beneath the field.
+TEST_F(FieldFrames, AChangeRepaintsOnlyTheChangedRectangle) {
+    PaintLog log;
+    for (QWidget* w : window.findChildren<QWidget*>()) w->installEventFilter(&log);
+    window.installEventFilter(&log);
+    const QRect area(101, 51, 13, 9);
+    change(area);
+    ASSERT_TRUE(shownAtOnce());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.painted, (std::map<std::string, QRegion>{{"Bojiště", QRegion(area)}}));
+}
+
+// Over the field the pointer is the normal one before the first shot, the field's own
+// invisible cursor while a shell flies, and the arrow once it has landed.
+TEST_F(FieldFrames, ThePointerOverTheFieldFollowsTheShot) {
+    EXPECT_FALSE(widget().testAttribute(Qt::WA_SetCursor)) << "before the first shot";
+    window.enter([this] {
+        h.game.mnuMulti_Click();
+        h.game.Fire();
+    });
+    ASSERT_NE(h.game.Flying, kFalse);
+    EXPECT_EQ(widget().cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(widget().cursor().pixmap().toImage(), ui::FieldCursorImage().pixmap().toImage());
+    h.runTimer();
+    ASSERT_EQ(h.game.Flying, kFalse);
+    window.enter([] {});
+    EXPECT_EQ(widget().cursor().shape(), Qt::ArrowCursor);
 }
 
 }  // namespace
