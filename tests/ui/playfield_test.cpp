@@ -49,6 +49,11 @@ TEST(Playfield, ThroughAFlightEachFrameShowsTheFieldExactly) {
 
     window.enter([&game] {
         game.mnuMulti_Click();
+        // Flat ground, so that no hill of the random landscape cuts the flight short.
+        game.pctField.Box(0, 0, Game::kFieldWidth - 1, Game::kFieldHeight - 1, kSkyCyan);
+        game.pctField.Box(0, 300, Game::kFieldWidth - 1, Game::kFieldHeight - 1, kGroundGreen);
+        game.TankRed.Move(100, 294);
+        game.TankBlue.Move(500, 294);
         game.scrAngle.Set(20);
         game.scrPower.Set(600);
         game.Fire();
