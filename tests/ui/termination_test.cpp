@@ -470,9 +470,12 @@ TEST(Termination, HoldingKeepsARequestPendingAndHoldsNothingElse) {
     sigpending(&pending);
     const bool waiting = sigismember(&pending, SIGTERM) == 1;
     // An ignored signal that is pending is dropped, so the mask can be given back.
-    std::signal(SIGTERM, SIG_IGN);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction action = {};
+    sigaction(SIGTERM, &ignore, &action);
     sigprocmask(SIG_SETMASK, &before, nullptr);
-    std::signal(SIGTERM, SIG_DFL);
+    sigaction(SIGTERM, &action, nullptr);
 
     EXPECT_TRUE(waiting);
     for (int signal = 1; signal < NSIG; ++signal) {
