@@ -40,10 +40,11 @@ for option in --help -h; do
   [ ! -s "$work/err" ] || fail "wrote to standard error: $(cat "$work/err")"
 done
 
-# A wrong argument: the error, then the usage, all on standard error, and no game.
+# A wrong argument: the error, then the usage, all on standard error, and no game; status 1,
+# EXIT_FAILURE, as Qt's own parser ends a wrong command line.
 while IFS='|' read -r argument error; do
   run "$argument"
-  [ "$status" -ne 0 ] || fail "status 0"
+  [ "$status" -eq 1 ] || fail "status $status"
   [ ! -s "$work/out" ] || fail "wrote to standard output: $(cat "$work/out")"
   [ "$(head -n 1 "$work/err")" = "dunivo: $error" ] || fail "the error is: $(cat "$work/err")"
   grep -qxF "$usage" "$work/err" || fail "no usage after the error: $(cat "$work/err")"

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
@@ -21,7 +22,8 @@ using ui::App;
 
 // A whole program run on the real event loop: `wait` is an entry that blocks in one of the
 // game's waits, and `end` ends the program from inside that wait. Measures how long the
-// run took and keeps what the game looked like at the moment of the end.
+// run took and keeps what the game looked like at the moment of the end, and what the
+// window showed of it.
 class EndingInsideAWait : public ::testing::Test {
 protected:
     void Run(const std::function<void(Game&)>& wait, const std::function<void(App&)>& end) {
@@ -36,6 +38,7 @@ protected:
             QTimer::singleShot(0, &scope, [&] {
                 EXPECT_FALSE(waitReturned) << "the end came after the wait";
                 status = g.lblStat.Caption;
+                shownStatus = app.window().statusLabel()->text().toStdString();
                 flying = g.Flying;
                 field.assign(g.pctField.Bits(), g.pctField.Bits() + g.pctField.Width() * g.pctField.Height());
                 end(app);
@@ -66,6 +69,7 @@ protected:
         EXPECT_FALSE(app.window().isVisible());
         EXPECT_FALSE(app.window().wakeTimer().isActive());
         EXPECT_EQ(g.lblStat.Caption, status);
+        EXPECT_EQ(shownStatus, status) << "the window did not show the game before the wait";
         EXPECT_EQ(g.Flying, flying);
         EXPECT_TRUE(std::equal(field.begin(), field.end(), g.pctField.Bits())) << "drawn after the end";
     }
@@ -74,6 +78,7 @@ protected:
     int exitCode = -1;
     qint64 elapsedMs = 0;
     std::string status;
+    std::string shownStatus;
     Flag flying = kFalse;
     std::vector<std::uint32_t> field;
 };

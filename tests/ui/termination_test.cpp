@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -17,20 +19,26 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app.h"
 #include "child_process.h"
 #include "setup_dialog_window.h"
+#include "termination.h"
 
 // A signal asks the program to end, whatever it is doing: the process exits with 0 at once,
 // nothing of the game runs after it, and the settings file stays as a save left it. Each
-// case runs in a child process, which the parent ends with a real SIGTERM.
+// case of the whole game runs in a child process, which the parent ends with a real SIGTERM.
 namespace dunivo::test {
 namespace {
 
@@ -283,40 +291,44 @@ TEST(Termination, TheUserEndsTheProgramWithZeroDuringAFlight) {
     }
 }
 
-// The program itself, right after its start: no test hooks, only the signal.
+// The program itself, right after its start: no test hooks, only the signal. A session
+// manager starts it with Qt's own single-dash option and the session to restore.
 TEST(Termination, TheGameEndsWithZeroOnSigtermRightAfterItsStart) {
     const QString program = QCoreApplication::applicationDirPath() + "/dunivo";
     if (!QFile::exists(program)) GTEST_SKIP() << "build the dunivo target to run this";
-    const OldSettings settings(HandWritten(42, 1, 1));
-    QProcess game;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", settings.home());
-    game.setProcessEnvironment(env);
-    game.start(program, {});
-    ASSERT_TRUE(game.waitForStarted(10000));
+    for (const QStringList& arguments : {QStringList{}, QStringList{"-session", "1a2b3c4d5e_1766700000_42"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const OldSettings settings(HandWritten(42, 1, 1));
+        QProcess game;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", settings.home());
+        game.setProcessEnvironment(env);
+        game.start(program, arguments);
+        ASSERT_TRUE(game.waitForStarted(10000));
 
-    // Until its handler is in place, SIGTERM would just kill it: the kernel shows when it is.
-    const QString status = QString("/proc/%1/status").arg(game.processId());
-    const QRegularExpression caught("^SigCgt:\\s*([0-9a-f]+)$", QRegularExpression::MultilineOption);
-    QDeadlineTimer deadline(20000);
-    for (;;) {
-        QFile file(status);
-        const QRegularExpressionMatch m =
-            file.open(QIODevice::ReadOnly) ? caught.match(QString::fromLatin1(file.readAll())) : caught.match("");
-        if (m.hasMatch() && (m.captured(1).toULongLong(nullptr, 16) >> (SIGTERM - 1) & 1) != 0) break;
-        ASSERT_FALSE(deadline.hasExpired()) << "the game never caught SIGTERM";
-        ASSERT_EQ(game.state(), QProcess::Running) << game.readAllStandardError().toStdString();
-        QThread::msleep(2);
+        // Until its handler is in place, SIGTERM would just kill it: the kernel shows when it is.
+        const QString status = QString("/proc/%1/status").arg(game.processId());
+        const QRegularExpression caught("^SigCgt:\\s*([0-9a-f]+)$", QRegularExpression::MultilineOption);
+        QDeadlineTimer deadline(20000);
+        for (;;) {
+            QFile file(status);
+            const QRegularExpressionMatch m =
+                file.open(QIODevice::ReadOnly) ? caught.match(QString::fromLatin1(file.readAll())) : caught.match("");
+            if (m.hasMatch() && (m.captured(1).toULongLong(nullptr, 16) >> (SIGTERM - 1) & 1) != 0) break;
+            ASSERT_FALSE(deadline.hasExpired()) << "the game never caught SIGTERM";
+            ASSERT_EQ(game.state(), QProcess::Running) << game.readAllStandardError().toStdString();
+            QThread::msleep(2);
+        }
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        game.terminate();
+        ASSERT_TRUE(game.waitForFinished(10000));
+        EXPECT_LT(sinceSignal.elapsed(), kPromptMs);
+        EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(game.exitCode(), 0) << game.readAllStandardError().toStdString();
+        EXPECT_EQ(settings.contents(), settings.original());
     }
-    QElapsedTimer sinceSignal;
-    sinceSignal.start();
-    game.terminate();
-    ASSERT_TRUE(game.waitForFinished(10000));
-    EXPECT_LT(sinceSignal.elapsed(), kPromptMs);
-    EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(game.exitCode(), 0) << game.readAllStandardError().toStdString();
-    EXPECT_EQ(settings.contents(), settings.original());
 }
 
 // One save after another, each with other values, until the signal: the file always holds
@@ -365,6 +377,111 @@ TEST(Termination, ASignalDuringSavesLeavesOneWholeSave) {
         bool whole = false;
         for (int n = after; n < after + 1000 && !whole; ++n) whole = text == valuesOf(n);
         EXPECT_TRUE(whole) << text.toStdString();
+    }
+}
+
+// Without the game, in this process: the handlers, the pipe and the signal mask as the
+// kernel sees them.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void Sentinel(int) {}
+
+void (*HandlerOf(int signal))(int) {
+    struct sigaction now = {};
+    sigaction(signal, nullptr, &now);
+    return now.sa_handler;
+}
+
+std::set<int> OpenDescriptors() {
+    std::set<int> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        open.insert(std::stoi(entry.path().filename().string()));
+    return open;
+}
+
+// Whoever had the signals before gets them back, and no descriptor stays open: also when the
+// pipe's read end is descriptor 0, as in a program started with its standard input closed.
+TEST(Termination, GivesBackTheHandlersAndTheDescriptorsItTook) {
+    for (const bool inputClosed : {false, true}) {
+        SCOPED_TRACE(inputClosed ? "standard input closed" : "standard input open");
+        struct sigaction sentinel = {};
+        sentinel.sa_handler = Sentinel;
+        struct sigaction before[std::size(kEndingSignals)];
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &sentinel, &before[i]);
+        const int input = inputClosed ? ::dup(0) : -1;
+        if (inputClosed) ::close(0);
+        const std::set<int> open = OpenDescriptors();
+        {
+            const ui::Termination termination([] {});
+            for (int signal : kEndingSignals) EXPECT_NE(HandlerOf(signal), &Sentinel) << strsignal(signal);
+            if (inputClosed) {
+                EXPECT_NE(::fcntl(0, F_GETFD), -1) << "the pipe did not get descriptor 0";
+            }
+        }
+        const std::set<int> after = OpenDescriptors();
+        if (inputClosed) {
+            ::dup2(input, 0);
+            ::close(input);
+        }
+        EXPECT_EQ(after, open);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            EXPECT_EQ(HandlerOf(kEndingSignals[i]), &Sentinel) << strsignal(kEndingSignals[i]);
+            sigaction(kEndingSignals[i], &before[i], nullptr);
+        }
+    }
+}
+
+// Each of the three signals asks for the end, which runs in the event loop, not in the
+// handler; however many requests are waiting when the loop looks, it runs once.
+TEST(Termination, RunsTheEndOnceForTheRequestsWaiting) {
+    struct Case {
+        int signal;
+        int times;
+    };
+    for (const Case c : {Case{SIGTERM, 1}, Case{SIGINT, 1}, Case{SIGHUP, 1}, Case{SIGTERM, 2}, Case{SIGINT, 200}}) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + " " + std::to_string(c.times) + " times");
+        int ends = 0;
+        const ui::Termination termination([&ends] { ++ends; });
+        for (int i = 0; i < c.times; ++i) std::raise(c.signal);
+        EXPECT_EQ(ends, 0);
+        for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+        EXPECT_EQ(ends, 1);
+    }
+}
+
+// Fills the stack below its caller with ones: what a signal set left unfilled by the next
+// call would hold.
+[[gnu::noinline]] void LitterTheStack() {
+    volatile unsigned char litter[16384];
+    for (std::size_t i = 0; i < sizeof litter; ++i) litter[i] = 0xff;
+}
+
+// After the hold, a request to end stays pending instead of ending the process, and only the
+// three ending signals are held.
+TEST(Termination, HoldingKeepsARequestPendingAndHoldsNothingElse) {
+    sigset_t before;
+    sigprocmask(SIG_SETMASK, nullptr, &before);
+    LitterTheStack();
+    ui::Termination::HoldFromNowOn();
+    sigset_t held;
+    sigprocmask(SIG_SETMASK, nullptr, &held);
+    std::raise(SIGTERM);  // with its default action: the end of this process, unless held
+    sigset_t pending;
+    sigpending(&pending);
+    const bool waiting = sigismember(&pending, SIGTERM) == 1;
+    // An ignored signal that is pending is dropped, so the mask can be given back.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction action = {};
+    sigaction(SIGTERM, &ignore, &action);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    EXPECT_TRUE(waiting);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        const bool ending =
+            std::find(std::begin(kEndingSignals), std::end(kEndingSignals), signal) != std::end(kEndingSignals);
+        EXPECT_EQ(sigismember(&held, signal) == 1, ending || sigismember(&before, signal) == 1) << strsignal(signal);
     }
 }
 
