@@ -32,12 +32,14 @@ Termination::Termination(std::function<void()> end) : end_(std::move(end)) {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+    struct sigaction* previous = previous_;
+    for (int signal : kSignals) sigaction(signal, &action, previous++);
 }
 
 Termination::~Termination() {
     if (pipe_[0] < 0) return;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    const struct sigaction* previous = previous_;
+    for (int signal : kSignals) sigaction(signal, previous++, nullptr);
     writeEnd = previousWriteEnd_;
     notifier_.reset();
     ::close(pipe_[0]);
