@@ -37,6 +37,7 @@ TEST(DirtyRegion, MergesRectanglesThatComeCloseAndKeepsDistantOnesApart) {
     const int gap = DirtyRegion::kMergeGap;
     const std::vector<Case> cases = {
         {"an empty rectangle adds nothing", {{5, 5, 5, 9}}, {}},
+        {"nor does one with no height", {{5, 5, 9, 5}}, {}},
         {"overlapping", {{0, 0, 10, 10}, {5, 5, 20, 20}}, {{0, 0, 20, 20}}},
         {"exactly the gap apart", {{0, 0, 10, 10}, {10 + gap, 0, 20 + gap, 10}}, {{0, 0, 20 + gap, 10}}},
         {"one pixel beyond the gap",
@@ -54,6 +55,11 @@ TEST(DirtyRegion, MergesRectanglesThatComeCloseAndKeepsDistantOnesApart) {
         DirtyRegion region;
         for (const PixelRect& r : c.added) region.Add(r);
         EXPECT_EQ(region.rects(), c.expected);
+    }
+    // An empty rectangle, however it lies, covers nothing.
+    for (const PixelRect& r : {PixelRect{}, PixelRect{5, 5, 5, 9}, PixelRect{5, 5, 9, 5}, PixelRect{9, 9, 5, 5}}) {
+        EXPECT_TRUE(r.empty());
+        EXPECT_EQ(r.area(), 0);
     }
 }
 
