@@ -56,6 +56,12 @@ TEST(DirtyRegion, MergesRectanglesThatComeCloseAndKeepsDistantOnesApart) {
         for (const PixelRect& r : c.added) region.Add(r);
         EXPECT_EQ(region.rects(), c.expected);
     }
+    // Rectangles are the same only with all four edges the same.
+    const PixelRect r{1, 2, 3, 4};
+    EXPECT_TRUE(r == (PixelRect{1, 2, 3, 4}));
+    for (const PixelRect& other :
+         {PixelRect{0, 2, 3, 4}, PixelRect{1, 0, 3, 4}, PixelRect{1, 2, 0, 4}, PixelRect{1, 2, 3, 0}})
+        EXPECT_FALSE(r == other) << other.left << other.top << other.right << other.bottom;
     // An empty rectangle, however it lies, covers nothing.
     for (const PixelRect& r : {PixelRect{}, PixelRect{5, 5, 5, 9}, PixelRect{5, 5, 9, 5}, PixelRect{9, 9, 5, 5}}) {
         EXPECT_TRUE(r.empty());
