@@ -1,18 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sound server goes away in the middle of a game and comes back, again and again, as a
 // desktop's server does when it is updated or restarted: the game's sounds come back with it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "child_process.h"
 #include "monitor_recorder.h"
@@ -71,6 +79,8 @@ public:
         return WaitFor([this] { return process_.state() != QProcess::Running || Pactl({"info"}); }, kServerStartMs) &&
                process_.state() == QProcess::Running;
     }
+    // Sends `signal` to the server and, unlike Stop, leaves it to the test what follows.
+    void Signal(int signal) { ::kill(static_cast<pid_t>(process_.processId()), signal); }
     void Stop(int signal) {
         if (process_.state() == QProcess::NotRunning) return;
         ::kill(static_cast<pid_t>(process_.processId()), signal);
@@ -92,15 +102,33 @@ public:
         return streaming ? std::move(recorder) : nullptr;
     }
 
-private:
-    bool Pactl(const QStringList& args) {
+    bool Pactl(const QStringList& args) { return Query(args).has_value(); }
+    // What pactl prints, or nothing when it fails.
+    std::optional<QString> Query(const QStringList& args) {
         QProcess pactl;
-        pactl.setStandardOutputFile(QProcess::nullDevice());
         pactl.setStandardErrorFile(QProcess::nullDevice());
         pactl.start("pactl", QStringList{"--server=unix:" + folder_ + "/native"} + args);
-        return pactl.waitForFinished(kServerStartMs) && pactl.exitCode() == 0;
+        if (!pactl.waitForFinished(kServerStartMs) || pactl.exitCode() != 0) return std::nullopt;
+        return QString::fromUtf8(pactl.readAllStandardOutput());
     }
+    // The names in the server's sample cache.
+    QStringList Samples() {
+        QStringList names;
+        for (const QString& line : Query({"list", "samples", "short"}).value_or("").split('\n', Qt::SkipEmptyParts))
+            names << line.section('\t', 1, 1);
+        return names;
+    }
+    // The sounds the server plays, by index; a sound from the cache plays on once its client is gone.
+    QStringList Playing() {
+        QStringList indices;
+        for (const QString& line : Query({"list", "sink-inputs", "short"}).value_or("").split('\n', Qt::SkipEmptyParts))
+            indices << line.section('\t', 0, 0);
+        return indices;
+    }
+    // How many of the server's clients are the game's.
+    int GameClients() { return Query({"list", "clients"}).value_or("").count("application.name = \"Dunivo\""); }
 
+private:
     QString folder_;
     QProcess process_;
 };
@@ -164,6 +192,91 @@ void Replace(const QString& folder) {
     }
 }
 
+// What the child says on standard error goes to `path`, where the child itself can wait
+// for what the loop's thread says.
+void SayInto(const QString& path) {
+    const int file = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+    ::close(file);
+}
+
+bool Said(const QString& path, const QString& line) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).split('\n').contains(line);
+}
+
+// The clips whose names the cache must tell apart: each differs from the first in one thing.
+const char* const kUnlike[] = {"stereo", "bytes", "odd", "higher", "first"};
+
+// The child: sounds alike and unlike into the cache, then the server's two refusals.
+void Names(const QString& folder) {
+    const QString said = folder + "/said.txt";
+    SayInto(said);
+    PrivateServer server(folder);
+    ASSERT_TRUE(server.Start()) << "pulseaudio did not start (scripts/setup.sh installs it)";
+    ui::PulseSound sound;
+    const std::string base = (folder + "/base/FireR.WAV").toStdString();
+    sound.Play(base);
+    sound.Play((folder + "/again/FireR.WAV").toStdString());
+    sound.Play((folder + "/dots/FireR.x.WAV").toStdString());
+    for (const char* unlike : kUnlike) sound.Play((folder + "/" + unlike + "/FireR.WAV").toStdString());
+    ASSERT_TRUE(QDir::setCurrent(folder + "/base"));
+    sound.Play("FireR.WAV");
+    WaitFor([&] { return server.Samples().size() == 1 + std::size(kUnlike); }, kHeardMs);
+    const QStringList names = server.Samples();
+    for (const QString& name : names) std::printf("in the cache: %s\n", qPrintable(name));
+    std::fflush(stdout);
+
+    // Someone empties the cache: the game's next sound is refused by name.
+    for (const QString& name : names) ASSERT_TRUE(server.Pactl({"remove-sample", name}));
+    sound.Play(base);
+    EXPECT_TRUE(WaitFor([&] { return Said(said, "dunivo: the audio server does not play the sounds: No such entity"); },
+                        kHeardMs));
+    // The cache takes no sample over 16 MiB.
+    sound.Play((folder + "/Big.WAV").toStdString());
+    EXPECT_TRUE(
+        WaitFor([&] { return Said(said, "dunivo: the audio server does not take the sounds: Too large"); }, kHeardMs));
+}
+
+// What the process holds of the sound service: open files and the shared memory of its pools.
+std::pair<int, int> Held() {
+    const int files = static_cast<int>(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::System).size());
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly)) return {files, -1};
+    const QString mapped = QString::fromUtf8(maps.readAll());
+    return {files, static_cast<int>(mapped.count("pulse-shm") + mapped.count("memfd:pulseaudio"))};
+}
+
+// The child: services made and ended, one of them while the server does not answer.
+void Ending(const QString& folder) {
+    PrivateServer server(folder);
+    ASSERT_TRUE(server.Start()) << "pulseaudio did not start (scripts/setup.sh installs it)";
+    std::pair<int, int> before;
+    for (int round = 0; round < 3; ++round) {
+        {
+            ui::PulseSound sound;
+            sound.Warm();
+            ASSERT_TRUE(WaitFor([&] { return server.GameClients() == 1; }, kHeardMs)) << "Warm() did not connect";
+            const std::string tone = (folder + "/Tone.WAV").toStdString();
+            const QStringList playing = server.Playing();
+            sound.Play(tone);
+            ASSERT_TRUE(WaitFor([&] { return server.Playing() != playing; }, kHeardMs)) << "the tone never started";
+            sound.Play(tone);
+            // A new sound is sent and a play asked for while the server is stopped: they are
+            // still unanswered when the service ends.
+            server.Signal(SIGSTOP);
+            sound.Play((folder + QString("/Round%1.WAV").arg(round)).toStdString());
+            sound.Play(tone);
+        }
+        server.Signal(SIGCONT);
+        EXPECT_TRUE(WaitFor([&] { return server.GameClients() == 0; }, kHeardMs)) << "still connected after " << round;
+        // The first round leaves what the client library keeps for the process.
+        if (round == 0) before = Held();
+    }
+    EXPECT_EQ(Held(), before);
+}
+
 // What the child needs to reach the private server in `folder`, and only that one.
 QProcessEnvironment ClientOf(const QTemporaryDir& folder) {
     EXPECT_TRUE(WriteFile(folder.filePath("client.conf"), "autospawn = no\n"));
@@ -209,6 +322,74 @@ TEST(SoundServer, ANewSoundStopsTheOneStillPlayingAndSoDoesOneThatCannotPlay) {
     ASSERT_TRUE(folder.isValid());
     ASSERT_TRUE(WriteFile(folder.filePath("Long.WAV"), ToneWave(4, 12000)));
     ASSERT_TRUE(WriteFile(folder.filePath("Short.WAV"), ToneWave(0.2, 12000)));
+    ChildProcess child(folder.path().toUtf8(), ClientOf(folder));
+    ASSERT_TRUE(child.start());
+    ASSERT_TRUE(child.finish(60000)) << "the child hung\n" << child.transcript();
+    EXPECT_TRUE(child.exitedWithZero()) << child.transcript();
+}
+
+TEST(SoundServer, EachSoundHasACacheNameOfItsOwnAndTheServersRefusalsAreSaidOnce) {
+    const QByteArray role = ChildRole();
+    if (!role.isEmpty()) {
+        Names(QString::fromUtf8(role));
+        return;
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QByteArray frames;
+    for (int i = 0; i < 400; ++i) frames += static_cast<char>(i * 7);
+    QByteArray first = frames;
+    first[0] = static_cast<char>(first[0] ^ 1);
+    const QByteArray base = Riff(Chunk("fmt ", Format(1, 1, 12000, 16)) + Chunk("data", frames));
+    const std::pair<const char*, QByteArray> files[] = {
+        {"base/FireR.WAV", base},
+        {"again/FireR.WAV", base},
+        {"dots/FireR.x.WAV", base},
+        {"stereo/FireR.WAV", Riff(Chunk("fmt ", Format(1, 2, 12000, 16)) + Chunk("data", frames))},
+        {"bytes/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12000, 8)) + Chunk("data", frames))},
+        {"odd/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12001, 16)) + Chunk("data", frames))},
+        {"higher/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12000 + 256, 16)) + Chunk("data", frames))},
+        {"first/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12000, 16)) + Chunk("data", first))},
+        {"Big.WAV",
+         Riff(Chunk("fmt ", Format(1, 1, 22050, 16)) + Chunk("data", QByteArray(16 * 1024 * 1024 + 2, '\0')))},
+    };
+    for (const auto& [name, content] : files) {
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QFileInfo(folder.filePath(name)).path()));
+        ASSERT_TRUE(WriteFile(folder.filePath(name), content));
+    }
+    ChildProcess child(folder.path().toUtf8(), ClientOf(folder));
+    ASSERT_TRUE(child.start());
+    ASSERT_TRUE(child.finish(60000)) << "the child hung\n" << child.transcript();
+    ASSERT_TRUE(child.exitedWithZero()) << child.transcript();
+
+    // The same sound under one name wherever it lies and however it is named; each other sound
+    // under one of its own, all named after the file.
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(child.out()).split('\n'))
+        if (line.startsWith("in the cache: ")) names << line.mid(14);
+    EXPECT_EQ(names.size(), 1 + std::size(kUnlike)) << child.transcript();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << child.transcript();
+    const QRegularExpression form("^dunivo-FireR-[0-9a-f]{16}$");
+    for (const QString& name : names) EXPECT_TRUE(form.match(name).hasMatch()) << qPrintable(name);
+
+    QFile said(folder.filePath("said.txt"));
+    ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(said.readAll()).split('\n', Qt::SkipEmptyParts),
+              QStringList({"dunivo: the audio server does not play the sounds: No such entity",
+                           "dunivo: the audio server does not take the sounds: Too large"}));
+}
+
+TEST(SoundServer, AnEndedServiceLeavesNothingBehindOnTheServerOrInTheProcess) {
+    const QByteArray role = ChildRole();
+    if (!role.isEmpty()) {
+        Ending(QString::fromUtf8(role));
+        return;
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(WriteFile(folder.filePath("Tone.WAV"), ToneWave(4, 12000)));
+    for (int round = 0; round < 3; ++round)
+        ASSERT_TRUE(WriteFile(folder.filePath(QString("Round%1.WAV").arg(round)), ToneWave(0.1 * (round + 1), 12000)));
     ChildProcess child(folder.path().toUtf8(), ClientOf(folder));
     ASSERT_TRUE(child.start());
     ASSERT_TRUE(child.finish(60000)) << "the child hung\n" << child.transcript();
