@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "child_process.h"
+#include "deferred_sound.h"
 #include "monitor_recorder.h"
 #include "sound.h"
 #include "sound_waves.h"
@@ -173,7 +174,8 @@ void Churn(const QString& folder) {
     std::fflush(stdout);
 }
 
-// The child: each sound replaces the one still playing, and so does one that cannot be played.
+// The child: each sound replaces the one still playing, and so does one that cannot be played,
+// even before the server has answered the play it replaces.
 void Replace(const QString& folder) {
     PrivateServer server(folder);
     ASSERT_TRUE(server.Start()) << "pulseaudio did not start (scripts/setup.sh installs it)";
@@ -182,14 +184,41 @@ void Replace(const QString& folder) {
     const std::unique_ptr<Recorder> listening = server.Listen();
     ASSERT_TRUE(listening);
     Recorder& recorder = *listening;
+    const std::string longTone = (folder + "/Long.WAV").toStdString();
+    const std::string shortTone = (folder + "/Short.WAV").toStdString();
     for (const char* next : {"Short.WAV", "Missing.WAV"}) {
         recorder.arm();
-        sound.Play((folder + "/Long.WAV").toStdString());
+        sound.Play(longTone);
         ASSERT_TRUE(WaitFor([&] { return recorder.heard(); }, kHeardMs));
         sound.Play((folder + "/" + next).toStdString());
         // The long tone has seconds to go; what replaced it is over in a fraction of one.
         EXPECT_TRUE(WaitFor([&] { return recorder.quietMs() > 300; }, 1500)) << "still sounding after " << next;
     }
+
+    // Replaced before the server has answered its play: the stopped server answers both at once.
+    recorder.arm();
+    server.Signal(SIGSTOP);
+    sound.Play(longTone);
+    sound.Play(shortTone);
+    server.Signal(SIGCONT);
+    ASSERT_TRUE(WaitFor([&] { return recorder.heard(); }, kHeardMs));
+    EXPECT_TRUE(WaitFor([&] { return recorder.quietMs() > 300; }, 1500)) << "still sounding after an early replace";
+
+    // The server dies with a play unanswered: after its return nothing waits for that answer,
+    // and the second sound plays as long as the first.
+    server.Signal(SIGSTOP);
+    sound.Play(longTone);
+    server.Stop(SIGKILL);
+    ASSERT_TRUE(server.Start()) << "pulseaudio did not start again";
+    const std::unique_ptr<Recorder> again = server.Listen();
+    ASSERT_TRUE(again);
+    for (const std::string& tone : {shortTone, longTone}) {
+        again->arm();
+        sound.Play(tone);
+        ASSERT_TRUE(WaitFor([&] { return again->heard(); }, kHeardMs));
+        WaitFor([&] { return again->quietMs() > 100; }, 400);
+    }
+    EXPECT_LT(again->quietMs(), 100) << "the long tone was stopped on its arrival";
 }
 
 // What the child says on standard error goes to `path`, where the child itself can wait
@@ -252,6 +281,13 @@ std::pair<int, int> Held() {
 void Ending(const QString& folder) {
     PrivateServer server(folder);
     ASSERT_TRUE(server.Start()) << "pulseaudio did not start (scripts/setup.sh installs it)";
+    {
+        // The game's own way in: the module, once loaded, connects before any sound.
+        ui::DeferredSound deferred;
+        deferred.Warm();
+        ASSERT_TRUE(WaitFor([&] { return server.GameClients() == 1; }, kHeardMs)) << "the module did not connect";
+    }
+    ASSERT_TRUE(WaitFor([&] { return server.GameClients() == 0; }, kHeardMs)) << "the module's service stayed";
     std::pair<int, int> before;
     for (int round = 0; round < 3; ++round) {
         {

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <vector>
 
 #include "child_process.h"
 #include "sound.h"
@@ -58,6 +63,39 @@ TEST(SoundFaults, BadFilesAndNoOutputAreSilentNeverBlockAndAreSaidOncePerRun) {
     };
     expected.sort();
     EXPECT_EQ(said, expected);
+}
+
+// Every descriptor of the process is taken, so the loop's thread, which needs a wake-up pipe,
+// cannot be made: the game is silent, says so once, and its sounds return at once.
+TEST(SoundFaults, WithoutASoundThreadTheGameIsSilentAndSaysSoOnce) {
+    const QByteArray folder = ChildRole();
+    if (!folder.isEmpty()) {
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        const rlimit fewer{std::min<rlim_t>(limit.rlim_cur, 256), limit.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &fewer), 0);
+        std::vector<int> taken;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+        for (int service = 0; service < 2; ++service) {
+            ui::PulseSound sound;
+            sound.Warm();
+            sound.Play(folder.toStdString() + "/Good.WAV");
+        }
+        for (int fd : taken) ::close(fd);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        return;
+    }
+
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    ASSERT_TRUE(WriteFile(files.filePath("Good.WAV"), ToneWave(0.1, 0)));
+    ChildProcess child(files.path().toUtf8());
+    ASSERT_TRUE(child.start());
+    if (!child.finish(10000)) FAIL() << "the sound service blocked";
+    EXPECT_EQ(child.exitCode(), 0) << child.transcript();
+    // The client library says why in its own words; the game's lines are these.
+    const QStringList said = QString::fromUtf8(child.err()).split('\n').filter(QRegularExpression("^dunivo: "));
+    EXPECT_EQ(said, QStringList{"dunivo: no sound thread; the game is silent"}) << child.transcript();
 }
 
 }  // namespace
