@@ -298,6 +298,8 @@ void Ending(const QString& folder) {
             const QStringList playing = server.Playing();
             sound.Play(tone);
             ASSERT_TRUE(WaitFor([&] { return server.Playing() != playing; }, kHeardMs)) << "the tone never started";
+            // Played as a game's sound, which a desktop may treat apart from music or calls.
+            EXPECT_TRUE(server.Query({"list", "sink-inputs"}).value_or("").contains("media.role = \"game\""));
             sound.Play(tone);
             // A new sound is sent and a play asked for while the server is stopped: they are
             // still unanswered when the service ends.
