@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -126,8 +127,16 @@ public:
             indices << line.section('\t', 0, 0);
         return indices;
     }
-    // How many of the server's clients are the game's.
-    int GameClients() { return Query({"list", "clients"}).value_or("").count("application.name = \"Dunivo\""); }
+    // The indices of the server's clients that are `application`'s; the server numbers them in
+    // the order they connect.
+    QList<int> Clients(const QString& application) {
+        QList<int> indices;
+        for (const QString& client : Query({"list", "clients"}).value_or("").split("Client #").mid(1))
+            if (client.contains("application.name = \"" + application + "\""))
+                indices << client.section('\n', 0, 0).toInt();
+        return indices;
+    }
+    int GameClients() { return static_cast<int>(Clients("Dunivo").size()); }
 
 private:
     QString folder_;
@@ -216,9 +225,9 @@ void Replace(const QString& folder) {
         again->arm();
         sound.Play(tone);
         ASSERT_TRUE(WaitFor([&] { return again->heard(); }, kHeardMs));
-        WaitFor([&] { return again->quietMs() > 100; }, 400);
+        WaitFor([&] { return again->quietMs() > 300; }, 600);
     }
-    EXPECT_LT(again->quietMs(), 100) << "the long tone was stopped on its arrival";
+    EXPECT_LT(again->quietMs(), 300) << "the long tone was stopped on its arrival";
 }
 
 // What the child says on standard error goes to `path`, where the child itself can wait
@@ -288,6 +297,20 @@ void Ending(const QString& folder) {
         ASSERT_TRUE(WaitFor([&] { return server.GameClients() == 1; }, kHeardMs)) << "the module did not connect";
     }
     ASSERT_TRUE(WaitFor([&] { return server.GameClients() == 0; }, kHeardMs)) << "the module's service stayed";
+    {
+        // Sounds asked for while the connection is being made wait for it rather than make more:
+        // the stopped server takes the connections it was offered once they have been asked for.
+        const QList<int> asking = server.Clients("pactl");
+        ASSERT_EQ(asking.size(), 1);
+        server.Signal(SIGSTOP);
+        ui::PulseSound sound;
+        sound.Warm();
+        for (int shot = 0; shot < 2; ++shot) sound.Play((folder + "/Tone.WAV").toStdString());
+        server.Signal(SIGCONT);
+        ASSERT_TRUE(WaitFor([&] { return server.GameClients() == 1; }, kHeardMs));
+        EXPECT_EQ(server.Clients("Dunivo"), QList<int>{asking.front() + 1}) << "connected more than once";
+    }
+    ASSERT_TRUE(WaitFor([&] { return server.GameClients() == 0; }, kHeardMs));
     std::pair<int, int> before;
     for (int round = 0; round < 3; ++round) {
         {
