@@ -18,9 +18,20 @@
 namespace dunivo::test {
 namespace {
 
-// The service is built in a child process so that what it says on standard error is all
-// there is, and so that it sees no audio server at all: a private runtime folder, and no
+// What the child needs to see no audio server at all: a private runtime folder, and no
 // server started on its behalf.
+QProcessEnvironment NoServer(const QTemporaryDir& runtime) {
+    EXPECT_TRUE(WriteFile(runtime.filePath("client.conf"), "autospawn = no\n"));
+    QProcessEnvironment env;
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("PULSE_RUNTIME_PATH", runtime.path());
+    env.insert("PULSE_CLIENTCONFIG", runtime.filePath("client.conf"));
+    env.insert("PULSE_SERVER", "\x01");
+    return env;
+}
+
+// The service is built in a child process so that what it says on standard error is all
+// there is, and so that it sees no audio server at all.
 TEST(SoundFaults, BadFilesAndNoOutputAreSilentNeverBlockAndAreSaidOncePerRun) {
     const QByteArray folder = ChildRole();
     if (!folder.isEmpty()) {
@@ -41,14 +52,7 @@ TEST(SoundFaults, BadFilesAndNoOutputAreSilentNeverBlockAndAreSaidOncePerRun) {
     ASSERT_TRUE(WriteFile(files.filePath("Empty.WAV"), {}));
     ASSERT_TRUE(WriteFile(files.filePath("Text.WAV"), "Not a sound, only words renamed to look like one.\n"));
     ASSERT_TRUE(WriteFile(files.filePath("Good.WAV"), ToneWave(0.1, 0)));
-    ASSERT_TRUE(WriteFile(runtime.filePath("client.conf"), "autospawn = no\n"));
-
-    QProcessEnvironment env;
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    env.insert("PULSE_RUNTIME_PATH", runtime.path());
-    env.insert("PULSE_CLIENTCONFIG", runtime.filePath("client.conf"));
-    env.insert("PULSE_SERVER", "\x01");
-    ChildProcess child(files.path().toUtf8(), env);
+    ChildProcess child(files.path().toUtf8(), NoServer(runtime));
     ASSERT_TRUE(child.start());
     if (!child.finish(10000)) FAIL() << "the sound service blocked";
     EXPECT_EQ(child.exitCode(), 0) << child.transcript();
@@ -70,6 +74,14 @@ TEST(SoundFaults, BadFilesAndNoOutputAreSilentNeverBlockAndAreSaidOncePerRun) {
 TEST(SoundFaults, WithoutASoundThreadTheGameIsSilentAndSaysSoOnce) {
     const QByteArray folder = ChildRole();
     if (!folder.isEmpty()) {
+        const std::string good = folder.toStdString() + "/Good.WAV";
+        {
+            // A service made and ended first, while descriptors are free, finds no server; its
+            // calls also let the undefined-behaviour checker learn the class while it can still
+            // open a pipe.
+            ui::PulseSound first;
+            first.Play(good);
+        }
         rlimit limit{};
         ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
         const rlimit fewer{std::min<rlim_t>(limit.rlim_cur, 256), limit.rlim_max};
@@ -79,7 +91,7 @@ TEST(SoundFaults, WithoutASoundThreadTheGameIsSilentAndSaysSoOnce) {
         for (int service = 0; service < 2; ++service) {
             ui::PulseSound sound;
             sound.Warm();
-            sound.Play(folder.toStdString() + "/Good.WAV");
+            sound.Play(good);
         }
         for (int fd : taken) ::close(fd);
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
@@ -87,15 +99,19 @@ TEST(SoundFaults, WithoutASoundThreadTheGameIsSilentAndSaysSoOnce) {
     }
 
     QTemporaryDir files;
-    ASSERT_TRUE(files.isValid());
+    QTemporaryDir runtime;
+    ASSERT_TRUE(files.isValid() && runtime.isValid());
     ASSERT_TRUE(WriteFile(files.filePath("Good.WAV"), ToneWave(0.1, 0)));
-    ChildProcess child(files.path().toUtf8());
+    ChildProcess child(files.path().toUtf8(), NoServer(runtime));
     ASSERT_TRUE(child.start());
     if (!child.finish(10000)) FAIL() << "the sound service blocked";
     EXPECT_EQ(child.exitCode(), 0) << child.transcript();
     // The client library says why in its own words; the game's lines are these.
-    const QStringList said = QString::fromUtf8(child.err()).split('\n').filter(QRegularExpression("^dunivo: "));
-    EXPECT_EQ(said, QStringList{"dunivo: no sound thread; the game is silent"}) << child.transcript();
+    QStringList said = QString::fromUtf8(child.err()).split('\n').filter(QRegularExpression("^dunivo: "));
+    said.sort();
+    EXPECT_EQ(said, QStringList({"dunivo: no audio server; the game is silent until one starts",
+                                 "dunivo: no sound thread; the game is silent"}))
+        << child.transcript();
 }
 
 }  // namespace
