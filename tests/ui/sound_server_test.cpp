@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -71,6 +72,9 @@ public:
         env.insert("XDG_RUNTIME_DIR", folder_ + "/run");
         env.remove("PULSE_SERVER");
         process_.setProcessEnvironment(env);
+        // The server ends with the process that started it, even one that crashed while the
+        // server was stopped, so that no test leaves one behind.
+        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process_.setStandardOutputFile(folder_ + "/server.log", QIODevice::Append);
         process_.setStandardErrorFile(folder_ + "/server.log", QIODevice::Append);
         process_.start("pulseaudio",
