@@ -1,20 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sound server goes away in the middle of a game and comes back, again and again, as a
 // desktop's server does when it is updated or restarted: the game's sounds come back with it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QList>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "child_process.h"
+#include "deferred_sound.h"
 #include "monitor_recorder.h"
 #include "sound.h"
 #include "sound_waves.h"
@@ -61,6 +72,9 @@ public:
         env.insert("XDG_RUNTIME_DIR", folder_ + "/run");
         env.remove("PULSE_SERVER");
         process_.setProcessEnvironment(env);
+        // The server ends with the process that started it, even one that crashed while the
+        // server was stopped, so that no test leaves one behind.
+        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process_.setStandardOutputFile(folder_ + "/server.log", QIODevice::Append);
         process_.setStandardErrorFile(folder_ + "/server.log", QIODevice::Append);
         process_.start("pulseaudio",
@@ -71,6 +85,8 @@ public:
         return WaitFor([this] { return process_.state() != QProcess::Running || Pactl({"info"}); }, kServerStartMs) &&
                process_.state() == QProcess::Running;
     }
+    // Sends `signal` to the server and, unlike Stop, leaves it to the test what follows.
+    void Signal(int signal) { ::kill(static_cast<pid_t>(process_.processId()), signal); }
     void Stop(int signal) {
         if (process_.state() == QProcess::NotRunning) return;
         ::kill(static_cast<pid_t>(process_.processId()), signal);
@@ -92,15 +108,41 @@ public:
         return streaming ? std::move(recorder) : nullptr;
     }
 
-private:
-    bool Pactl(const QStringList& args) {
+    bool Pactl(const QStringList& args) { return Query(args).has_value(); }
+    // What pactl prints, or nothing when it fails.
+    std::optional<QString> Query(const QStringList& args) {
         QProcess pactl;
-        pactl.setStandardOutputFile(QProcess::nullDevice());
         pactl.setStandardErrorFile(QProcess::nullDevice());
         pactl.start("pactl", QStringList{"--server=unix:" + folder_ + "/native"} + args);
-        return pactl.waitForFinished(kServerStartMs) && pactl.exitCode() == 0;
+        if (!pactl.waitForFinished(kServerStartMs) || pactl.exitCode() != 0) return std::nullopt;
+        return QString::fromUtf8(pactl.readAllStandardOutput());
     }
+    // The names in the server's sample cache.
+    QStringList Samples() {
+        QStringList names;
+        for (const QString& line : Query({"list", "samples", "short"}).value_or("").split('\n', Qt::SkipEmptyParts))
+            names << line.section('\t', 1, 1);
+        return names;
+    }
+    // The sounds the server plays, by index; a sound from the cache plays on once its client is gone.
+    QStringList Playing() {
+        QStringList indices;
+        for (const QString& line : Query({"list", "sink-inputs", "short"}).value_or("").split('\n', Qt::SkipEmptyParts))
+            indices << line.section('\t', 0, 0);
+        return indices;
+    }
+    // The indices of the server's clients that are `application`'s; the server numbers them in
+    // the order they connect.
+    QList<int> Clients(const QString& application) {
+        QList<int> indices;
+        for (const QString& client : Query({"list", "clients"}).value_or("").split("Client #").mid(1))
+            if (client.contains("application.name = \"" + application + "\""))
+                indices << client.section('\n', 0, 0).toInt();
+        return indices;
+    }
+    int GameClients() { return static_cast<int>(Clients("Dunivo").size()); }
 
+private:
     QString folder_;
     QProcess process_;
 };
@@ -145,7 +187,8 @@ void Churn(const QString& folder) {
     std::fflush(stdout);
 }
 
-// The child: each sound replaces the one still playing, and so does one that cannot be played.
+// The child: each sound replaces the one still playing, and so does one that cannot be played,
+// even before the server has answered the play it replaces.
 void Replace(const QString& folder) {
     PrivateServer server(folder);
     ASSERT_TRUE(server.Start()) << "pulseaudio did not start (scripts/setup.sh installs it)";
@@ -154,14 +197,149 @@ void Replace(const QString& folder) {
     const std::unique_ptr<Recorder> listening = server.Listen();
     ASSERT_TRUE(listening);
     Recorder& recorder = *listening;
+    const std::string longTone = (folder + "/Long.WAV").toStdString();
+    const std::string shortTone = (folder + "/Short.WAV").toStdString();
     for (const char* next : {"Short.WAV", "Missing.WAV"}) {
         recorder.arm();
-        sound.Play((folder + "/Long.WAV").toStdString());
+        sound.Play(longTone);
         ASSERT_TRUE(WaitFor([&] { return recorder.heard(); }, kHeardMs));
         sound.Play((folder + "/" + next).toStdString());
         // The long tone has seconds to go; what replaced it is over in a fraction of one.
         EXPECT_TRUE(WaitFor([&] { return recorder.quietMs() > 300; }, 1500)) << "still sounding after " << next;
     }
+
+    // Replaced before the server has answered its play: the stopped server answers both at once.
+    recorder.arm();
+    server.Signal(SIGSTOP);
+    sound.Play(longTone);
+    sound.Play(shortTone);
+    server.Signal(SIGCONT);
+    ASSERT_TRUE(WaitFor([&] { return recorder.heard(); }, kHeardMs));
+    EXPECT_TRUE(WaitFor([&] { return recorder.quietMs() > 300; }, 1500)) << "still sounding after an early replace";
+
+    // The server dies with a play unanswered: after its return nothing waits for that answer,
+    // and the second sound plays as long as the first.
+    server.Signal(SIGSTOP);
+    sound.Play(longTone);
+    server.Stop(SIGKILL);
+    ASSERT_TRUE(server.Start()) << "pulseaudio did not start again";
+    const std::unique_ptr<Recorder> again = server.Listen();
+    ASSERT_TRUE(again);
+    for (const std::string& tone : {shortTone, longTone}) {
+        again->arm();
+        sound.Play(tone);
+        ASSERT_TRUE(WaitFor([&] { return again->heard(); }, kHeardMs));
+        WaitFor([&] { return again->quietMs() > 300; }, 600);
+    }
+    EXPECT_LT(again->quietMs(), 300) << "the long tone was stopped on its arrival";
+}
+
+// What the child says on standard error goes to `path`, where the child itself can wait
+// for what the loop's thread says.
+void SayInto(const QString& path) {
+    const int file = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+    ::close(file);
+}
+
+bool Said(const QString& path, const QString& line) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).split('\n').contains(line);
+}
+
+// The clips whose names the cache must tell apart: each differs from the first in one thing.
+const char* const kUnlike[] = {"stereo", "bytes", "odd", "higher", "first"};
+
+// The child: sounds alike and unlike into the cache, then the server's two refusals.
+void Names(const QString& folder) {
+    const QString said = folder + "/said.txt";
+    SayInto(said);
+    PrivateServer server(folder);
+    ASSERT_TRUE(server.Start()) << "pulseaudio did not start (scripts/setup.sh installs it)";
+    ui::PulseSound sound;
+    const std::string base = (folder + "/base/FireR.WAV").toStdString();
+    sound.Play(base);
+    sound.Play((folder + "/again/FireR.WAV").toStdString());
+    sound.Play((folder + "/dots/FireR.x.WAV").toStdString());
+    for (const char* unlike : kUnlike) sound.Play((folder + "/" + unlike + "/FireR.WAV").toStdString());
+    ASSERT_TRUE(QDir::setCurrent(folder + "/base"));
+    sound.Play("FireR.WAV");
+    WaitFor([&] { return server.Samples().size() == 1 + std::size(kUnlike); }, kHeardMs);
+    const QStringList names = server.Samples();
+    for (const QString& name : names) std::printf("in the cache: %s\n", qPrintable(name));
+    std::fflush(stdout);
+
+    // Someone empties the cache: the game's next sound is refused by name.
+    for (const QString& name : names) ASSERT_TRUE(server.Pactl({"remove-sample", name}));
+    sound.Play(base);
+    EXPECT_TRUE(WaitFor([&] { return Said(said, "dunivo: the audio server does not play the sounds: No such entity"); },
+                        kHeardMs));
+    // The cache takes no sample over 16 MiB.
+    sound.Play((folder + "/Big.WAV").toStdString());
+    EXPECT_TRUE(
+        WaitFor([&] { return Said(said, "dunivo: the audio server does not take the sounds: Too large"); }, kHeardMs));
+}
+
+// What the process holds of the sound service: open files and the shared memory of its pools.
+std::pair<int, int> Held() {
+    const int files = static_cast<int>(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::System).size());
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly)) return {files, -1};
+    const QString mapped = QString::fromUtf8(maps.readAll());
+    return {files, static_cast<int>(mapped.count("pulse-shm") + mapped.count("memfd:pulseaudio"))};
+}
+
+// The child: services made and ended, one of them while the server does not answer.
+void Ending(const QString& folder) {
+    PrivateServer server(folder);
+    ASSERT_TRUE(server.Start()) << "pulseaudio did not start (scripts/setup.sh installs it)";
+    {
+        // The game's own way in: the module, once loaded, connects before any sound.
+        ui::DeferredSound deferred;
+        deferred.Warm();
+        ASSERT_TRUE(WaitFor([&] { return server.GameClients() == 1; }, kHeardMs)) << "the module did not connect";
+    }
+    ASSERT_TRUE(WaitFor([&] { return server.GameClients() == 0; }, kHeardMs)) << "the module's service stayed";
+    {
+        // Sounds asked for while the connection is being made wait for it rather than make more:
+        // the stopped server takes the connections it was offered once they have been asked for.
+        const QList<int> asking = server.Clients("pactl");
+        ASSERT_EQ(asking.size(), 1);
+        server.Signal(SIGSTOP);
+        ui::PulseSound sound;
+        sound.Warm();
+        for (int shot = 0; shot < 2; ++shot) sound.Play((folder + "/Tone.WAV").toStdString());
+        server.Signal(SIGCONT);
+        ASSERT_TRUE(WaitFor([&] { return server.GameClients() == 1; }, kHeardMs));
+        EXPECT_EQ(server.Clients("Dunivo"), QList<int>{asking.front() + 1}) << "connected more than once";
+    }
+    ASSERT_TRUE(WaitFor([&] { return server.GameClients() == 0; }, kHeardMs));
+    std::pair<int, int> before;
+    for (int round = 0; round < 3; ++round) {
+        {
+            ui::PulseSound sound;
+            sound.Warm();
+            ASSERT_TRUE(WaitFor([&] { return server.GameClients() == 1; }, kHeardMs)) << "Warm() did not connect";
+            const std::string tone = (folder + "/Tone.WAV").toStdString();
+            const QStringList playing = server.Playing();
+            sound.Play(tone);
+            ASSERT_TRUE(WaitFor([&] { return server.Playing() != playing; }, kHeardMs)) << "the tone never started";
+            // Played as a game's sound, which a desktop may treat apart from music or calls.
+            EXPECT_TRUE(server.Query({"list", "sink-inputs"}).value_or("").contains("media.role = \"game\""));
+            sound.Play(tone);
+            // A new sound is sent and a play asked for while the server is stopped: they are
+            // still unanswered when the service ends.
+            server.Signal(SIGSTOP);
+            sound.Play((folder + QString("/Round%1.WAV").arg(round)).toStdString());
+            sound.Play(tone);
+        }
+        server.Signal(SIGCONT);
+        EXPECT_TRUE(WaitFor([&] { return server.GameClients() == 0; }, kHeardMs)) << "still connected after " << round;
+        // The first round leaves what the client library keeps for the process.
+        if (round == 0) before = Held();
+    }
+    EXPECT_EQ(Held(), before);
 }
 
 // What the child needs to reach the private server in `folder`, and only that one.
@@ -209,6 +387,74 @@ TEST(SoundServer, ANewSoundStopsTheOneStillPlayingAndSoDoesOneThatCannotPlay) {
     ASSERT_TRUE(folder.isValid());
     ASSERT_TRUE(WriteFile(folder.filePath("Long.WAV"), ToneWave(4, 12000)));
     ASSERT_TRUE(WriteFile(folder.filePath("Short.WAV"), ToneWave(0.2, 12000)));
+    ChildProcess child(folder.path().toUtf8(), ClientOf(folder));
+    ASSERT_TRUE(child.start());
+    ASSERT_TRUE(child.finish(60000)) << "the child hung\n" << child.transcript();
+    EXPECT_TRUE(child.exitedWithZero()) << child.transcript();
+}
+
+TEST(SoundServer, EachSoundHasACacheNameOfItsOwnAndTheServersRefusalsAreSaidOnce) {
+    const QByteArray role = ChildRole();
+    if (!role.isEmpty()) {
+        Names(QString::fromUtf8(role));
+        return;
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QByteArray frames;
+    for (int i = 0; i < 400; ++i) frames += static_cast<char>(i * 7);
+    QByteArray first = frames;
+    first[0] = static_cast<char>(first[0] ^ 1);
+    const QByteArray base = Riff(Chunk("fmt ", Format(1, 1, 12000, 16)) + Chunk("data", frames));
+    const std::pair<const char*, QByteArray> files[] = {
+        {"base/FireR.WAV", base},
+        {"again/FireR.WAV", base},
+        {"dots/FireR.x.WAV", base},
+        {"stereo/FireR.WAV", Riff(Chunk("fmt ", Format(1, 2, 12000, 16)) + Chunk("data", frames))},
+        {"bytes/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12000, 8)) + Chunk("data", frames))},
+        {"odd/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12001, 16)) + Chunk("data", frames))},
+        {"higher/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12000 + 256, 16)) + Chunk("data", frames))},
+        {"first/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12000, 16)) + Chunk("data", first))},
+        {"Big.WAV",
+         Riff(Chunk("fmt ", Format(1, 1, 22050, 16)) + Chunk("data", QByteArray(16 * 1024 * 1024 + 2, '\0')))},
+    };
+    for (const auto& [name, content] : files) {
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QFileInfo(folder.filePath(name)).path()));
+        ASSERT_TRUE(WriteFile(folder.filePath(name), content));
+    }
+    ChildProcess child(folder.path().toUtf8(), ClientOf(folder));
+    ASSERT_TRUE(child.start());
+    ASSERT_TRUE(child.finish(60000)) << "the child hung\n" << child.transcript();
+    ASSERT_TRUE(child.exitedWithZero()) << child.transcript();
+
+    // The same sound under one name wherever it lies and however it is named; each other sound
+    // under one of its own, all named after the file.
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(child.out()).split('\n'))
+        if (line.startsWith("in the cache: ")) names << line.mid(14);
+    EXPECT_EQ(names.size(), 1 + std::size(kUnlike)) << child.transcript();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << child.transcript();
+    const QRegularExpression form("^dunivo-FireR-[0-9a-f]{16}$");
+    for (const QString& name : names) EXPECT_TRUE(form.match(name).hasMatch()) << qPrintable(name);
+
+    QFile said(folder.filePath("said.txt"));
+    ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(said.readAll()).split('\n', Qt::SkipEmptyParts),
+              QStringList({"dunivo: the audio server does not play the sounds: No such entity",
+                           "dunivo: the audio server does not take the sounds: Too large"}));
+}
+
+TEST(SoundServer, AnEndedServiceLeavesNothingBehindOnTheServerOrInTheProcess) {
+    const QByteArray role = ChildRole();
+    if (!role.isEmpty()) {
+        Ending(QString::fromUtf8(role));
+        return;
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(WriteFile(folder.filePath("Tone.WAV"), ToneWave(4, 12000)));
+    for (int round = 0; round < 3; ++round)
+        ASSERT_TRUE(WriteFile(folder.filePath(QString("Round%1.WAV").arg(round)), ToneWave(0.1 * (round + 1), 12000)));
     ChildProcess child(folder.path().toUtf8(), ClientOf(folder));
     ASSERT_TRUE(child.start());
     ASSERT_TRUE(child.finish(60000)) << "the child hung\n" << child.transcript();

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <vector>
 
 #include "child_process.h"
 #include "deferred_sound.h"
@@ -92,6 +97,51 @@ TEST(DeferredSound, TheModuleIsLoadedOnceAndEverySoundGoesThroughIt) {
         EXPECT_EQ(said, QStringList({"dunivo: cannot play " + files.filePath("Missing.WAV") + ": there is no such file",
                                      "dunivo: no audio server; the game is silent until one starts"}));
     }
+}
+
+// Every descriptor of the process is taken, so the loop's thread, which needs a wake-up pipe,
+// cannot be made: the game is silent, says so once, and its sounds return at once.
+TEST(SoundFaults, WithoutASoundThreadTheGameIsSilentAndSaysSoOnce) {
+    const QByteArray folder = ChildRole();
+    if (!folder.isEmpty()) {
+        const std::string good = folder.toStdString() + "/Good.WAV";
+        {
+            // A service made and ended first, while descriptors are free, finds no server; its
+            // calls also let the undefined-behaviour checker learn the class while it can still
+            // open a pipe.
+            ui::PulseSound first;
+            first.Play(good);
+        }
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        const rlimit fewer{std::min<rlim_t>(limit.rlim_cur, 256), limit.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &fewer), 0);
+        std::vector<int> taken;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+        for (int service = 0; service < 2; ++service) {
+            ui::PulseSound sound;
+            sound.Warm();
+            sound.Play(good);
+        }
+        for (int fd : taken) ::close(fd);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        return;
+    }
+
+    QTemporaryDir files;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(files.isValid() && runtime.isValid());
+    ASSERT_TRUE(WriteFile(files.filePath("Good.WAV"), ToneWave(0.1, 0)));
+    ChildProcess child(files.path().toUtf8(), NoAudioServer(runtime));
+    ASSERT_TRUE(child.start());
+    if (!child.finish(10000)) FAIL() << "the sound service blocked";
+    EXPECT_EQ(child.exitCode(), 0) << child.transcript();
+    // The client library says why in its own words; the game's lines are these.
+    QStringList said = QString::fromUtf8(child.err()).split('\n').filter(QRegularExpression("^dunivo: "));
+    said.sort();
+    EXPECT_EQ(said, QStringList({"dunivo: no audio server; the game is silent until one starts",
+                                 "dunivo: no sound thread; the game is silent"}))
+        << child.transcript();
 }
 
 }  // namespace
