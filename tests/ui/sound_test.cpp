@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -142,6 +143,40 @@ TEST(SoundFaults, WithoutASoundThreadTheGameIsSilentAndSaysSoOnce) {
     EXPECT_EQ(said, QStringList({"dunivo: no audio server; the game is silent until one starts",
                                  "dunivo: no sound thread; the game is silent"}))
         << child.transcript();
+}
+
+// In a copy of a process that has used the client library, the library makes no connection
+// at all (it refuses to work after a fork): the game stays silent and goes on.
+TEST(SoundFaults, InAForkedCopyTheLibraryRefusesAndTheGameGoesOn) {
+    const QByteArray folder = ChildRole();
+    if (!folder.isEmpty()) {
+        const std::string good = folder.toStdString() + "/Good.WAV";
+        {
+            ui::PulseSound first;
+            first.Warm();
+        }
+        const pid_t copy = ::fork();
+        if (copy == 0) {
+            ui::PulseSound sound;
+            sound.Warm();
+            sound.Play(good);
+            sound.Play(good);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(copy, &status, 0), copy);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        return;
+    }
+
+    QTemporaryDir files;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(files.isValid() && runtime.isValid());
+    ASSERT_TRUE(WriteFile(files.filePath("Good.WAV"), ToneWave(0.1, 0)));
+    ChildProcess child(files.path().toUtf8(), NoAudioServer(runtime));
+    ASSERT_TRUE(child.start());
+    if (!child.finish(10000)) FAIL() << "the sound service blocked";
+    EXPECT_EQ(child.exitCode(), 0) << child.transcript();
 }
 
 }  // namespace
