@@ -86,8 +86,12 @@ public:
     }
     ~Server() {
         if (!loop_) return;
+        {
+            // Under the lock like everything else here: the loop's thread is still running.
+            const Locked locked(loop_);
+            Forget();
+        }
         pa_threaded_mainloop_stop(loop_);
-        Forget();
         pa_threaded_mainloop_free(loop_);
     }
     Server(const Server&) = delete;
