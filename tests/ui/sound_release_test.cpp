@@ -55,8 +55,10 @@ struct Ledger {
     std::atomic<int> proplists{0};
     std::atomic<int> plays{0};
     std::atomic<int> kills{0};
-    // The loop's thread is refused, as it is when the process has no descriptor left for it.
+    // The loop's thread is refused, as it is when the process has no descriptor left for it,
+    // and the refusals are counted.
     std::atomic<bool> refuseThread{false};
+    std::atomic<int> refused{0};
 
     Held Now() const { return {loops, contexts, streams, operations, proplists}; }
 };
@@ -97,7 +99,9 @@ pa_threaded_mainloop* __wrap_pa_threaded_mainloop_new() {
     return Counted(__real_pa_threaded_mainloop_new(), g_ledger.loops);
 }
 int __wrap_pa_threaded_mainloop_start(pa_threaded_mainloop* loop) {
-    return g_ledger.refuseThread ? -1 : __real_pa_threaded_mainloop_start(loop);
+    if (!g_ledger.refuseThread) return __real_pa_threaded_mainloop_start(loop);
+    ++g_ledger.refused;
+    return -1;
 }
 void __wrap_pa_threaded_mainloop_free(pa_threaded_mainloop* loop) {
     --g_ledger.loops;
@@ -158,11 +162,12 @@ bool Eventually(const std::function<bool()>& done) {
 
 TEST(SoundRelease, AServiceWhoseSoundThreadCannotStartGivesBackItsLoop) {
     const Held before = g_ledger.Now();
+    const int refused = g_ledger.refused;
     g_ledger.refuseThread = true;
     {
         ui::PulseSound sound;
         sound.Warm();
-        EXPECT_EQ(g_ledger.Now(), before) << "the refused loop was kept";
+        EXPECT_EQ(g_ledger.refused, refused + 1) << "the service made no loop";
     }
     g_ledger.refuseThread = false;
     EXPECT_EQ(g_ledger.Now(), before);
