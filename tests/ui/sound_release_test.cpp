@@ -31,7 +31,7 @@
 namespace dunivo::test {
 namespace {
 
-// What the service holds of each kind, and how often it asked the server to play or to stop.
+// What the service holds of each kind.
 struct Held {
     int loops = 0;
     int contexts = 0;
@@ -46,7 +46,8 @@ void PrintTo(const Held& held, std::ostream* out) {
          << held.operations << ", proplists " << held.proplists << "}";
 }
 
-// Touched by the game's thread and the loop's.
+// Touched by the game's thread and the loop's. Beside what is held, how often the service
+// asked the server to play a sound and to stop one.
 struct Ledger {
     std::atomic<int> loops{0};
     std::atomic<int> contexts{0};
