@@ -116,6 +116,8 @@ struct KeyCase {
     std::int16_t mask;
 };
 
+// The codes and masks are the Windows virtual-key codes and modifier mask (1 Shift, 2 Ctrl,
+// 4 Alt) that the game's key rules are written in, spelt out as numbers.
 class KeyCodes : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyCodes, AQtKeyComesAsTheGamesCodeAndMask) {
@@ -131,29 +133,27 @@ constexpr Qt::KeyboardModifiers kKeypad = Qt::KeypadModifier;
 INSTANTIATE_TEST_SUITE_P(
     , KeyCodes,
     ::testing::Values(
-        KeyCase{"Space", Qt::Key_Space, kNone, vk::Space, 0}, KeyCase{"PageUp", Qt::Key_PageUp, kNone, vk::PageUp, 0},
-        KeyCase{"PageDown", Qt::Key_PageDown, kNone, vk::PageDown, 0}, KeyCase{"End", Qt::Key_End, kNone, vk::End, 0},
-        KeyCase{"Home", Qt::Key_Home, kNone, vk::Home, 0}, KeyCase{"Left", Qt::Key_Left, kNone, vk::Left, 0},
-        KeyCase{"Up", Qt::Key_Up, kNone, vk::Up, 0}, KeyCase{"Right", Qt::Key_Right, kNone, vk::Right, 0},
-        KeyCase{"Down", Qt::Key_Down, kNone, vk::Down, 0}, KeyCase{"Insert", Qt::Key_Insert, kNone, vk::Insert, 0},
-        KeyCase{"Delete", Qt::Key_Delete, kNone, vk::Delete, 0}, KeyCase{"F4", Qt::Key_F4, kNone, vk::F4, 0},
+        KeyCase{"Space", Qt::Key_Space, kNone, 32, 0}, KeyCase{"PageUp", Qt::Key_PageUp, kNone, 33, 0},
+        KeyCase{"PageDown", Qt::Key_PageDown, kNone, 34, 0}, KeyCase{"End", Qt::Key_End, kNone, 35, 0},
+        KeyCase{"Home", Qt::Key_Home, kNone, 36, 0}, KeyCase{"Left", Qt::Key_Left, kNone, 37, 0},
+        KeyCase{"Up", Qt::Key_Up, kNone, 38, 0}, KeyCase{"Right", Qt::Key_Right, kNone, 39, 0},
+        KeyCase{"Down", Qt::Key_Down, kNone, 40, 0}, KeyCase{"Insert", Qt::Key_Insert, kNone, 45, 0},
+        KeyCase{"Delete", Qt::Key_Delete, kNone, 46, 0}, KeyCase{"F4", Qt::Key_F4, kNone, 115, 0},
         // With Num Lock off the keypad sends the same keys, and its modifier is no mask.
-        KeyCase{"KeypadLeft", Qt::Key_Left, kKeypad, vk::Left, 0}, KeyCase{"KeypadUp", Qt::Key_Up, kKeypad, vk::Up, 0},
-        KeyCase{"KeypadRight", Qt::Key_Right, kKeypad, vk::Right, 0},
-        KeyCase{"KeypadDown", Qt::Key_Down, kKeypad, vk::Down, 0},
-        KeyCase{"KeypadPageUp", Qt::Key_PageUp, kKeypad, vk::PageUp, 0},
-        KeyCase{"KeypadPageDown", Qt::Key_PageDown, kKeypad, vk::PageDown, 0},
+        KeyCase{"KeypadLeft", Qt::Key_Left, kKeypad, 37, 0}, KeyCase{"KeypadUp", Qt::Key_Up, kKeypad, 38, 0},
+        KeyCase{"KeypadRight", Qt::Key_Right, kKeypad, 39, 0}, KeyCase{"KeypadDown", Qt::Key_Down, kKeypad, 40, 0},
+        KeyCase{"KeypadPageUp", Qt::Key_PageUp, kKeypad, 33, 0},
+        KeyCase{"KeypadPageDown", Qt::Key_PageDown, kKeypad, 34, 0},
         KeyCase{"KeypadDigitWithNumLock", Qt::Key_8, kKeypad, vk::None, 0},
-        KeyCase{"ShiftUp", Qt::Key_Up, Qt::ShiftModifier, vk::Up, vk::ShiftMask},
-        KeyCase{"CtrlUp", Qt::Key_Up, Qt::ControlModifier, vk::Up, vk::CtrlMask},
-        KeyCase{"AltF4", Qt::Key_F4, Qt::AltModifier, vk::F4, vk::AltMask},
-        KeyCase{"ShiftCtrlAltF4", Qt::Key_F4, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, vk::F4,
-                vk::ShiftMask | vk::CtrlMask | vk::AltMask},
-        KeyCase{"MetaIsNoModifier", Qt::Key_F4, Qt::MetaModifier, vk::F4, 0},
+        KeyCase{"ShiftUp", Qt::Key_Up, Qt::ShiftModifier, 38, 1},
+        KeyCase{"CtrlUp", Qt::Key_Up, Qt::ControlModifier, 38, 2},
+        KeyCase{"AltF4", Qt::Key_F4, Qt::AltModifier, 115, 4},
+        KeyCase{"ShiftCtrlAltF4", Qt::Key_F4, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, 115, 7},
+        KeyCase{"MetaIsNoModifier", Qt::Key_F4, Qt::MetaModifier, 115, 0},
         // Keys the game ignores, the neighbours of its own among them.
         KeyCase{"F3", Qt::Key_F3, kNone, vk::None, 0}, KeyCase{"F5", Qt::Key_F5, kNone, vk::None, 0},
         KeyCase{"PrintScreen", Qt::Key_Print, kNone, vk::None, 0},
-        KeyCase{"LetterA", Qt::Key_A, Qt::AltModifier, vk::None, vk::AltMask},
+        KeyCase{"LetterA", Qt::Key_A, Qt::AltModifier, vk::None, 4},
         KeyCase{"Escape", Qt::Key_Escape, kNone, vk::None, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
