@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "sound_file.h"
 
@@ -71,7 +72,7 @@ std::string CacheName(const std::string& path, const SoundClip& clip) {
 // microseconds of a Play(), the loop's thread holds it while it runs the callbacks.
 class PulseSound::Server {
 public:
-    Server() {
+    explicit Server(Now now) : now_(std::move(now)) {
         loop_ = pa_threaded_mainloop_new();
         if (loop_ && pa_threaded_mainloop_start(loop_) < 0) {
             pa_threaded_mainloop_free(loop_);
@@ -113,10 +114,10 @@ public:
             known = samples_.emplace(path, Sample{this, std::move(*clip), name}).first;
         }
         wanted_ = &known->second;
-        wantedAt_ = Clock::now();
+        wantedAt_ = now_();
         const pa_context_state_t state = context_ ? pa_context_get_state(context_) : PA_CONTEXT_FAILED;
         if (!PA_CONTEXT_IS_GOOD(state) ||
-            (state != PA_CONTEXT_READY && Clock::now() - connectingSince_ > kConnectPatience)) {
+            (state != PA_CONTEXT_READY && wantedAt_ - connectingSince_ > kConnectPatience)) {
             // Gone, never there, or hung: this sound asks for a new connection and plays on it.
             Connect();
         } else if (state == PA_CONTEXT_READY) {
@@ -148,7 +149,7 @@ private:
         Forget();
         context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Dunivo");
         if (!context_) return;
-        connectingSince_ = Clock::now();
+        connectingSince_ = now_();
         pa_context_set_state_callback(context_, &Server::StateChanged, this);
         // A missing server fails at once, here or on the loop's thread.
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) Silenced();
@@ -234,7 +235,7 @@ private:
     // Plays the sound last asked for once the server has it.
     void PlayWanted() {
         if (!wanted_) return;
-        if (Clock::now() - wantedAt_ > kStillWanted) {
+        if (now_() - wantedAt_ > kStillWanted) {
             wanted_ = nullptr;
             return;
         }
@@ -268,7 +269,7 @@ private:
             server.Kill(index);
         } else {
             server.playing_ = index;
-            server.playingUntil_ = Clock::now() + length;
+            server.playingUntil_ = server.now_() + length;
         }
     }
 
@@ -277,7 +278,7 @@ private:
         wanted_ = nullptr;
         if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY) return;
         // Past its end a sound's index may name someone else's stream (PipeWire reuses them).
-        if (playing_ != PA_INVALID_INDEX && Clock::now() < playingUntil_) Kill(playing_);
+        if (playing_ != PA_INVALID_INDEX && now_() < playingUntil_) Kill(playing_);
         playing_ = PA_INVALID_INDEX;
         stopOnArrival_ = static_cast<int>(inFlight_.size());
     }
@@ -287,6 +288,7 @@ private:
             pa_operation_unref(operation);
     }
 
+    const Now now_;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     Clock::time_point connectingSince_{};
@@ -301,11 +303,11 @@ private:
     int stopOnArrival_ = 0;                 // of those, the ones replaced before they started
 };
 
-PulseSound::PulseSound() = default;
+PulseSound::PulseSound(Now now) : now_(std::move(now)) {}
 PulseSound::~PulseSound() = default;
 
 void PulseSound::Warm() {
-    if (!server_) server_ = std::make_unique<Server>();
+    if (!server_) server_ = std::make_unique<Server>(now_);
 }
 
 void PulseSound::Play(const std::string& path) {

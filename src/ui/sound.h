@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,7 +17,12 @@ namespace dunivo::ui {
 // file that cannot be played and a missing server are said once on standard error.
 class PulseSound : public Sound {
 public:
-    PulseSound();
+    // Where the service reads the time its limits are measured on: the steady clock, unless a
+    // test sets the time itself. It is read on the game's thread and on the sound thread, so
+    // it must be safe to call from both.
+    using Now = std::function<std::chrono::steady_clock::time_point()>;
+
+    explicit PulseSound(Now now = std::chrono::steady_clock::now);
     ~PulseSound() override;
     PulseSound(const PulseSound&) = delete;
     PulseSound& operator=(const PulseSound&) = delete;
@@ -28,6 +35,7 @@ public:
 
 private:
     class Server;
+    Now now_;
     std::unique_ptr<Server> server_;
 };
 

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "child_process.h"
 #include "deferred_sound.h"
@@ -41,6 +43,9 @@ constexpr int kReturns = 10;
 // Bounds for a machine loaded to its last core; on a quiet one each takes milliseconds.
 constexpr int kServerStartMs = 20000;
 constexpr int kHeardMs = 5000;
+// A tone long enough to play on while a test looks at it, in whole seconds so that its length
+// is exact.
+constexpr int kLongSeconds = 20;
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -342,6 +347,132 @@ void Ending(const QString& folder) {
     EXPECT_EQ(Held(), before);
 }
 
+// The time the sound service reads, set by the test; any start will do. It counts the reads:
+// the sound thread reads the time only when an answer of the server has it decide on a
+// sound, so a read once a stopped server goes on says that the service has acted on it.
+class SetTime {
+public:
+    static constexpr Clock::time_point kStart{std::chrono::hours(1)};
+
+    ui::PulseSound::Now now() {
+        return [this] {
+            ++reads_;
+            return at_.load();
+        };
+    }
+    void set(Clock::duration sinceStart) { at_ = kStart + sinceStart; }
+    int reads() const { return reads_; }
+
+private:
+    std::atomic<Clock::time_point> at_{kStart};
+    std::atomic<int> reads_{0};
+};
+
+// The steady clock's smallest step: a limit and the next moment after it.
+constexpr Clock::duration kTick{1};
+using std::chrono::seconds;
+
+// The child: a sound asked for while the server was being reached is played when the server
+// answers up to a second after the ask, and dropped when it answers later.
+void Late(const QString& folder) {
+    PrivateServer server(folder);
+    ASSERT_TRUE(server.Start()) << "pulseaudio did not start (scripts/setup.sh installs it)";
+    const std::string tone = (folder + "/Tone.WAV").toStdString();
+    // The dropped one first, so that nothing plays on when it is judged.
+    const std::pair<Clock::duration, bool> answers[] = {{seconds(1) + kTick, false}, {seconds(1), true}};
+    for (const auto& [late, played] : answers) {
+        SetTime time;
+        ui::PulseSound sound(time.now());
+        server.Signal(SIGSTOP);
+        sound.Play(tone);
+        const int reads = time.reads();
+        time.set(late);
+        server.Signal(SIGCONT);
+        if (played) {
+            EXPECT_TRUE(WaitFor([&] { return !server.Playing().isEmpty(); }, kHeardMs))
+                << "not played " << late.count() << " ns after the ask";
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return time.reads() > reads; }, kHeardMs)) << "the server never answered";
+            EXPECT_EQ(server.Playing(), QStringList()) << "played " << late.count() << " ns after the ask";
+        }
+    }
+}
+
+// The child: a connection the server has not taken three seconds after it was asked for is
+// given up, and the next sound connects anew.
+void Patience(const QString& folder) {
+    PrivateServer server(folder);
+    ASSERT_TRUE(server.Start()) << "pulseaudio did not start (scripts/setup.sh installs it)";
+    const std::string tone = (folder + "/Tone.WAV").toStdString();
+    const std::pair<Clock::duration, int> waits[] = {{seconds(3), 1}, {seconds(3) + kTick, 2}};
+    for (const auto& [waited, connections] : waits) {
+        // The server numbers its clients in the order they connect, this query's own the last,
+        // and it takes the connections the stopped server was offered in their order.
+        const QList<int> asking = server.Clients("pactl");
+        ASSERT_EQ(asking.size(), 1);
+        server.Signal(SIGSTOP);
+        {
+            SetTime time;
+            ui::PulseSound sound(time.now());
+            sound.Warm();
+            time.set(waited);
+            sound.Play(tone);
+            server.Signal(SIGCONT);
+            const QList<int> last{asking.front() + connections};
+            EXPECT_TRUE(WaitFor([&] { return server.Clients("Dunivo") == last; }, kHeardMs))
+                << "not " << connections << " connections with a sound " << waited.count() << " ns after the first";
+        }
+        ASSERT_TRUE(WaitFor([&] { return server.GameClients() == 0; }, kHeardMs));
+    }
+}
+
+// The child: a new sound stops the last while that plays, and leaves it alone once its length
+// has passed, when its index may name another sound.
+void Ends(const QString& folder) {
+    PrivateServer server(folder);
+    ASSERT_TRUE(server.Start()) << "pulseaudio did not start (scripts/setup.sh installs it)";
+    const std::string longTone = (folder + "/Long.WAV").toStdString();
+    const std::string next = (folder + "/Tone.WAV").toStdString();
+    const std::pair<Clock::duration, bool> asks[] = {{seconds(kLongSeconds) - kTick, true},
+                                                     {seconds(kLongSeconds), false}};
+    for (const auto& [sinceStart, stopped] : asks) {
+        // What an earlier round left playing is no concern of this one.
+        const QStringList before = server.Playing();
+        auto fresh = [&] {
+            QStringList playing = server.Playing();
+            for (const QString& index : before) playing.removeAll(index);
+            return playing;
+        };
+        SetTime time;
+        ui::PulseSound sound(time.now());
+        sound.Play(longTone);
+        ASSERT_TRUE(WaitFor([&] { return !fresh().isEmpty(); }, kHeardMs)) << "the long tone never started";
+        // Now sent, it is played at once when asked for again, and the service reads the time
+        // on the sound thread when the server says it has started.
+        server.Signal(SIGSTOP);
+        sound.Play(longTone);
+        const int reads = time.reads();
+        server.Signal(SIGCONT);
+        ASSERT_TRUE(WaitFor([&] { return time.reads() > reads; }, kHeardMs)) << "the server never answered";
+        const QStringList started = fresh();
+        ASSERT_EQ(started.size(), 1) << "the first long tone plays on";
+
+        time.set(sinceStart);
+        sound.Play(next);
+        // The next one is sent after any stop of the last, so it starts after that is done.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                QStringList others = fresh();
+                others.removeAll(started.front());
+                return !others.isEmpty();
+            },
+            kHeardMs))
+            << "the next sound never started";
+        EXPECT_EQ(server.Playing().contains(started.front()), !stopped)
+            << "asked for " << sinceStart.count() << " ns after the long tone started";
+    }
+}
+
 // What the child needs to reach the private server in `folder`, and only that one.
 QProcessEnvironment ClientOf(const QTemporaryDir& folder) {
     EXPECT_TRUE(WriteFile(folder.filePath("client.conf"), "autospawn = no\n"));
@@ -354,6 +485,22 @@ QProcessEnvironment ClientOf(const QTemporaryDir& folder) {
     env.insert("PULSE_CLIENTCONFIG", folder.filePath("client.conf"));
     env.insert("HOME", folder.path());
     return env;
+}
+
+// Plays `role` in a child of its own, on a new folder that holds `files`.
+void InChild(void (*role)(const QString&), const std::vector<std::pair<QString, QByteArray>>& files) {
+    const QByteArray child = ChildRole();
+    if (!child.isEmpty()) {
+        role(QString::fromUtf8(child));
+        return;
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const auto& [name, content] : files) ASSERT_TRUE(WriteFile(folder.filePath(name), content));
+    ChildProcess process(folder.path().toUtf8(), ClientOf(folder));
+    ASSERT_TRUE(process.start());
+    ASSERT_TRUE(process.finish(60000)) << "the child hung\n" << process.transcript();
+    EXPECT_TRUE(process.exitedWithZero()) << process.transcript();
 }
 
 TEST(SoundServer, SoundsComeBackWithEachReturnOfTheServerAndEachLossIsSaidOnce) {
@@ -378,19 +525,7 @@ TEST(SoundServer, SoundsComeBackWithEachReturnOfTheServerAndEachLossIsSaidOnce) 
 }
 
 TEST(SoundServer, ANewSoundStopsTheOneStillPlayingAndSoDoesOneThatCannotPlay) {
-    const QByteArray role = ChildRole();
-    if (!role.isEmpty()) {
-        Replace(QString::fromUtf8(role));
-        return;
-    }
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    ASSERT_TRUE(WriteFile(folder.filePath("Long.WAV"), ToneWave(4, 12000)));
-    ASSERT_TRUE(WriteFile(folder.filePath("Short.WAV"), ToneWave(0.2, 12000)));
-    ChildProcess child(folder.path().toUtf8(), ClientOf(folder));
-    ASSERT_TRUE(child.start());
-    ASSERT_TRUE(child.finish(60000)) << "the child hung\n" << child.transcript();
-    EXPECT_TRUE(child.exitedWithZero()) << child.transcript();
+    InChild(Replace, {{"Long.WAV", ToneWave(4, 12000)}, {"Short.WAV", ToneWave(0.2, 12000)}});
 }
 
 TEST(SoundServer, EachSoundHasACacheNameOfItsOwnAndTheServersRefusalsAreSaidOnce) {
@@ -445,20 +580,22 @@ TEST(SoundServer, EachSoundHasACacheNameOfItsOwnAndTheServersRefusalsAreSaidOnce
 }
 
 TEST(SoundServer, AnEndedServiceLeavesNothingBehindOnTheServerOrInTheProcess) {
-    const QByteArray role = ChildRole();
-    if (!role.isEmpty()) {
-        Ending(QString::fromUtf8(role));
-        return;
-    }
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    ASSERT_TRUE(WriteFile(folder.filePath("Tone.WAV"), ToneWave(4, 12000)));
+    std::vector<std::pair<QString, QByteArray>> files = {{"Tone.WAV", ToneWave(4, 12000)}};
     for (int round = 0; round < 3; ++round)
-        ASSERT_TRUE(WriteFile(folder.filePath(QString("Round%1.WAV").arg(round)), ToneWave(0.1 * (round + 1), 12000)));
-    ChildProcess child(folder.path().toUtf8(), ClientOf(folder));
-    ASSERT_TRUE(child.start());
-    ASSERT_TRUE(child.finish(60000)) << "the child hung\n" << child.transcript();
-    EXPECT_TRUE(child.exitedWithZero()) << child.transcript();
+        files.emplace_back(QString("Round%1.WAV").arg(round), ToneWave(0.1 * (round + 1), 12000));
+    InChild(Ending, files);
+}
+
+TEST(SoundServer, ASoundAskedForWhileTheServerWasBeingReachedIsPlayedUpToASecondAfterTheAsk) {
+    InChild(Late, {{"Tone.WAV", ToneWave(4, 12000)}});
+}
+
+TEST(SoundServer, AConnectionTheServerHasNotTakenInThreeSecondsIsMadeAnewByTheNextSound) {
+    InChild(Patience, {{"Tone.WAV", ToneWave(0.2, 12000)}});
+}
+
+TEST(SoundServer, ANewSoundStopsTheLastOnlyUntilItsLengthHasPassed) {
+    InChild(Ends, {{"Long.WAV", ToneWave(kLongSeconds, 12000)}, {"Tone.WAV", ToneWave(4, 12000)}});
 }
 
 }  // namespace
