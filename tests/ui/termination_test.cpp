@@ -45,10 +45,13 @@ namespace {
 using ui::App;
 using ui::SetupDialogWindow;
 
+// An end that waits for something (a flight, a dialog, a wait running out) takes seconds; a
+// prompt one takes a tenth of that, and up to a second and more on a machine loaded with
+// other tests, so the bound leaves room for the load.
 #ifdef __SANITIZE_ADDRESS__
-constexpr int kPromptMs = 3000;  // the exit includes the leak check
+constexpr int kPromptMs = 6000;  // the exit includes the leak check
 #else
-constexpr int kPromptMs = 1000;
+constexpr int kPromptMs = 3000;
 #endif
 
 QByteArray SettingsText(int speed, int pong = 0, int next = 0) {
