@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "child_process.h"
@@ -100,6 +101,24 @@ TEST(DeferredSound, TheModuleIsLoadedOnceAndEverySoundGoesThroughIt) {
     }
 }
 
+// Runs the current test again in a child that sees no audio server, its folder holding a
+// short tone as Good.WAV; what the child said on standard error, once it ended with 0.
+std::optional<QString> ErrOfChildWithATone() {
+    QTemporaryDir files;
+    QTemporaryDir runtime;
+    if (!files.isValid() || !runtime.isValid() || !WriteFile(files.filePath("Good.WAV"), ToneWave(0.1, 0))) {
+        ADD_FAILURE() << "no temporary folder";
+        return std::nullopt;
+    }
+    ChildProcess child(files.path().toUtf8(), NoAudioServer(runtime));
+    if (!child.start() || !child.finish(10000)) {
+        ADD_FAILURE() << "the sound service blocked, or the child never started\n" << child.transcript();
+        return std::nullopt;
+    }
+    EXPECT_EQ(child.exitCode(), 0) << child.transcript();
+    return QString::fromUtf8(child.err());
+}
+
 // Every descriptor of the process is taken, so the loop's thread, which needs a wake-up pipe,
 // cannot be made: the game is silent, says so once, and its sounds return at once.
 TEST(SoundFaults, WithoutASoundThreadTheGameIsSilentAndSaysSoOnce) {
@@ -129,20 +148,14 @@ TEST(SoundFaults, WithoutASoundThreadTheGameIsSilentAndSaysSoOnce) {
         return;
     }
 
-    QTemporaryDir files;
-    QTemporaryDir runtime;
-    ASSERT_TRUE(files.isValid() && runtime.isValid());
-    ASSERT_TRUE(WriteFile(files.filePath("Good.WAV"), ToneWave(0.1, 0)));
-    ChildProcess child(files.path().toUtf8(), NoAudioServer(runtime));
-    ASSERT_TRUE(child.start());
-    if (!child.finish(10000)) FAIL() << "the sound service blocked";
-    EXPECT_EQ(child.exitCode(), 0) << child.transcript();
+    const std::optional<QString> err = ErrOfChildWithATone();
+    ASSERT_TRUE(err);
     // The client library says why in its own words; the game's lines are these.
-    QStringList said = QString::fromUtf8(child.err()).split('\n').filter(QRegularExpression("^dunivo: "));
+    QStringList said = err->split('\n').filter(QRegularExpression("^dunivo: "));
     said.sort();
     EXPECT_EQ(said, QStringList({"dunivo: no audio server; the game is silent until one starts",
                                  "dunivo: no sound thread; the game is silent"}))
-        << child.transcript();
+        << err->toStdString();
 }
 
 // In a copy of a process that has used the client library, the library makes no connection
@@ -169,14 +182,7 @@ TEST(SoundFaults, InAForkedCopyTheLibraryRefusesAndTheGameGoesOn) {
         return;
     }
 
-    QTemporaryDir files;
-    QTemporaryDir runtime;
-    ASSERT_TRUE(files.isValid() && runtime.isValid());
-    ASSERT_TRUE(WriteFile(files.filePath("Good.WAV"), ToneWave(0.1, 0)));
-    ChildProcess child(files.path().toUtf8(), NoAudioServer(runtime));
-    ASSERT_TRUE(child.start());
-    if (!child.finish(10000)) FAIL() << "the sound service blocked";
-    EXPECT_EQ(child.exitCode(), 0) << child.transcript();
+    EXPECT_TRUE(ErrOfChildWithATone());
 }
 
 }  // namespace
