@@ -84,7 +84,7 @@ int __real_pa_threaded_mainloop_start(pa_threaded_mainloop* loop);
 void __real_pa_threaded_mainloop_free(pa_threaded_mainloop* loop);
 pa_context* __real_pa_context_new(pa_mainloop_api* api, const char* name);
 void __real_pa_context_unref(pa_context* context);
-pa_stream* __real_pa_stream_new(pa_context* context, const char* name, const pa_sample_spec* spec,
+pa_stream* __real_pa_stream_new(pa_context* context, const char* name, const pa_sample_spec* shape,
                                 const pa_channel_map* map);
 void __real_pa_stream_unref(pa_stream* stream);
 pa_operation* __real_pa_context_play_sample_with_proplist(pa_context* context, const char* name, const char* device,
@@ -115,9 +115,9 @@ void __wrap_pa_context_unref(pa_context* context) {
     --g_ledger.contexts;
     __real_pa_context_unref(context);
 }
-pa_stream* __wrap_pa_stream_new(pa_context* context, const char* name, const pa_sample_spec* spec,
+pa_stream* __wrap_pa_stream_new(pa_context* context, const char* name, const pa_sample_spec* shape,
                                 const pa_channel_map* map) {
-    return Counted(__real_pa_stream_new(context, name, spec, map), g_ledger.streams);
+    return Counted(__real_pa_stream_new(context, name, shape, map), g_ledger.streams);
 }
 void __wrap_pa_stream_unref(pa_stream* stream) {
     --g_ledger.streams;
