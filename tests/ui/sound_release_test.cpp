@@ -12,19 +12,13 @@
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 #include <signal.h>
-#include <sys/prctl.h>
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <thread>
 
 #include "child_process.h"
+#include "private_sound_server.h"
 #include "sound.h"
 #include "sound_waves.h"
 
@@ -149,18 +143,6 @@ void __wrap_pa_proplist_free(pa_proplist* properties) {
 namespace dunivo::test {
 namespace {
 
-// Bounds for a machine loaded to its last core; on a quiet one each takes milliseconds.
-constexpr auto kPatience = std::chrono::seconds(20);
-
-bool Eventually(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 TEST(SoundRelease, AServiceWhoseSoundThreadCannotStartGivesBackItsLoop) {
     const Held before = g_ledger.Now();
     const int refused = g_ledger.refused;
@@ -177,20 +159,8 @@ TEST(SoundRelease, AServiceWhoseSoundThreadCannotStartGivesBackItsLoop) {
 // The child: a service plays, replaces a sound, and ends with an upload unanswered, on an
 // audio server of its own in `folder` that takes anonymous clients on the socket "native".
 void PlayReplaceAndEnd(const QString& folder) {
-    QProcess server;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", folder);
-    env.insert("XDG_RUNTIME_DIR", folder + "/server");
-    server.setProcessEnvironment(env);
-    server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    server.setStandardOutputFile(QProcess::nullDevice());
-    server.setStandardErrorFile(folder + "/server.log");
-    server.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no",
-                                "-L", "module-null-sink", "-L",
-                                "module-native-protocol-unix auth-anonymous=1 socket=" + folder + "/native"});
-    ASSERT_TRUE(server.waitForStarted()) << "pulseaudio did not start (scripts/setup.sh installs it)";
-    ASSERT_TRUE(Eventually([&] { return QFile::exists(folder + "/native"); })) << "pulseaudio made no socket";
-    const auto toServer = [&server](int number) { ::kill(static_cast<pid_t>(server.processId()), number); };
+    PrivateServer server(folder);
+    ASSERT_TRUE(server.Start()) << "pulseaudio did not start (scripts/setup.sh installs it)";
 
     const std::string longTone = (folder + "/Long.WAV").toStdString();
     const Held before = g_ledger.Now();
@@ -198,50 +168,28 @@ void PlayReplaceAndEnd(const QString& folder) {
         ui::PulseSound sound;
         // Asked again until it plays: a sound asked for while the connection is made is
         // given up once it is too late for the moment it was meant for.
-        ASSERT_TRUE(Eventually([&] {
-            if (g_ledger.plays == 0) sound.Play(longTone);
-            return g_ledger.plays > 0;
-        })) << "the sound was never played";
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (g_ledger.plays == 0) sound.Play(longTone);
+                return g_ledger.plays > 0;
+            },
+            kServerStartMs))
+            << "the sound was never played";
         // Replaced at once, or as soon as the server says which stream plays it.
         sound.Play(longTone);
-        ASSERT_TRUE(Eventually([&] { return g_ledger.kills > 0; })) << "the first sound was never stopped";
+        ASSERT_TRUE(WaitFor([&] { return g_ledger.kills > 0; }, kServerStartMs)) << "the first sound was never stopped";
 
         // A new sound is being sent when the service ends: the stopped server never takes it.
-        toServer(SIGSTOP);
+        server.Signal(SIGSTOP);
         sound.Play((folder + "/Short.WAV").toStdString());
         EXPECT_EQ(g_ledger.streams, before.streams + 1) << "the upload is not under way";
     }
     EXPECT_EQ(g_ledger.Now(), before);
-    toServer(SIGCONT);
-    server.kill();
-    server.waitForFinished();
+    server.Signal(SIGCONT);
 }
 
 TEST(SoundRelease, AServiceThatPlayedAndReplacedSoundsGivesBackAllItTookOfTheClientLibrary) {
-    const QByteArray role = ChildRole();
-    if (!role.isEmpty()) {
-        PlayReplaceAndEnd(QString::fromUtf8(role));
-        return;
-    }
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    for (const char* runtime : {"server", "client"}) {
-        ASSERT_TRUE(QDir(folder.path()).mkdir(runtime));
-        QFile::setPermissions(folder.filePath(runtime),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    ASSERT_TRUE(WriteFile(folder.filePath("Long.WAV"), ToneWave(4, 12000)));
-    ASSERT_TRUE(WriteFile(folder.filePath("Short.WAV"), ToneWave(0.2, 12000)));
-    ASSERT_TRUE(WriteFile(folder.filePath("client.conf"), "autospawn = no\n"));
-    QProcessEnvironment client;
-    client.insert("HOME", folder.path());
-    client.insert("XDG_RUNTIME_DIR", folder.filePath("client"));
-    client.insert("PULSE_CLIENTCONFIG", folder.filePath("client.conf"));
-    client.insert("PULSE_SERVER", "unix:" + folder.filePath("native"));
-    ChildProcess child(folder.path().toUtf8(), client);
-    ASSERT_TRUE(child.start());
-    ASSERT_TRUE(child.finish(60000)) << "the child hung\n" << child.transcript();
-    EXPECT_TRUE(child.exitedWithZero()) << child.transcript();
+    InChild(PlayReplaceAndEnd, {{"Long.WAV", ToneWave(4, 12000)}, {"Short.WAV", ToneWave(0.2, 12000)}});
 }
 
 }  // namespace
