@@ -36,7 +36,7 @@ struct ProgramEnded {};
 //   ballistics/flight_timer     RunTimer: the flight timer on the game's own clock
 //   ballistics/kill_tank.cpp    KillTank
 //   players/turn.cpp            SetupTurn, SetData, scrAngle_Change, scrPower_Change
-//   players/keyboard.cpp        Form_KeyDown, Form_KeyUp
+//   players/keyboard.cpp        Form_KeyDown, Form_KeyUp, IsEndKey
 //   players/computer.cpp        ComputerTurn
 //   players/phrases.cpp         what a player who hears the game is told (free functions)
 //   commands/menu.cpp           the mnu…_Click commands
@@ -120,6 +120,8 @@ public:
     void scrPower_Change();
     void Form_KeyDown(std::int16_t KeyCode, std::int16_t Shift);
     void Form_KeyUp(std::int16_t KeyCode, std::int16_t Shift);
+    // Alt+F4: the key that ends the program, whatever else has the keys.
+    static bool IsEndKey(std::int16_t KeyCode, std::int16_t Shift);
     void ComputerTurn();
 
     // Menu commands.

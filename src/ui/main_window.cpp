@@ -59,6 +59,14 @@ QScrollBar* AimBar(const ScrollBar& bar, QWidget* parent, int x, int y, const QS
     return widget;
 }
 
+// The window a key is typed into: a menu's is the window it drops from.
+QWidget* KeyWindow(QWidget* target) {
+    QWidget* window = target->window();
+    while (window->windowType() == Qt::Popup && window->parentWidget() != nullptr)
+        window = window->parentWidget()->window();
+    return window;
+}
+
 }  // namespace
 
 double FrameSeconds(qreal hz) { return 1.0 / (hz >= 1 ? hz : 60); }
@@ -261,21 +269,30 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool press = event->type() == QEvent::KeyPress;
     if (!press && event->type() != QEvent::KeyRelease) return false;
     // Every key of this window once, before the widget that has the focus, and never one
-    // meant for a dialog. A key event travels up the parents and is seen at each of them.
-    QWidget* target = QApplication::focusWidget();
+    // meant for a dialog. A key event travels up the parents and is seen at each of them; an
+    // open menu takes the keys before any widget.
+    QWidget* popup = QApplication::activePopupWidget();
+    QWidget* target = popup != nullptr ? popup : QApplication::focusWidget();
     if (target == nullptr) target = this;
-    if (watched != target || target->window() != this) return false;
-    // While the menu bar or one of its menus is open, the keys walk it and are not the game's.
-    if (target == menuBar() || QApplication::activePopupWidget() != nullptr) return false;
+    if (watched != target || KeyWindow(target) != this) return false;
 
     auto* key = static_cast<QKeyEvent*>(event);
+    const bool f10 = key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier;
+    const std::int16_t code = VirtualKeyCode(key);
+    const std::int16_t mask = ModifierMask(key->modifiers());
+    // While the menu bar or one of its menus is open, the keys walk it and are not the game's,
+    // but for two: F10 closes what it opened, and Alt+F4 still ends the program.
+    if (popup != nullptr || target == menuBar()) {
+        if (!press || !(f10 || Game::IsEndKey(code, mask))) return false;
+        closeMenus();
+        if (!f10) enter([this, code, mask] { game_.Form_KeyDown(code, mask); });
+        return true;
+    }
     // F10 opens the menu bar, as on other desktops; Qt on Linux leaves that to a platform theme.
-    if (press && key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+    if (press && f10) {
         menuBar()->setActiveAction(menuBar()->actions().constFirst());
         return true;
     }
-    const std::int16_t code = VirtualKeyCode(key);
-    const std::int16_t mask = ModifierMask(key->modifiers());
     if (press) {
         enter([this, code, mask] { game_.Form_KeyDown(code, mask); });
     } else if (!key->isAutoRepeat()) {
@@ -283,6 +300,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         enter([this, code, mask] { game_.Form_KeyUp(code, mask); });
     }
     return false;
+}
+
+void MainWindow::closeMenus() {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    // A menu bar that Alt made active keeps the focus until it leaves its keyboard mode, which
+    // only Escape does; taking the focus away would leave it half active, and the next Alt
+    // would then go unheard.
+    if (QApplication::focusWidget() == menuBar()) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(menuBar(), &escape);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

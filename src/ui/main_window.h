@@ -57,6 +57,8 @@ protected:
 private:
     struct ShownLabel;
     void buildMenu();
+    // Closes an open menu and takes the menu bar out of its keyboard mode: the keys are the game's again.
+    void closeMenus();
     void wake();
     void sleepUntil(std::optional<double> due);
     QLabel* addLabel(const Label& label, int x, int y, Qt::Alignment alignment, const QFont* font,

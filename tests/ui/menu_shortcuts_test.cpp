@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +29,12 @@ struct Press {
 // handling: F1 to F5 by their shortcuts, the items without one by the menus' access keys.
 class MenuShortcuts : public ::testing::Test {
 protected:
-    MenuShortcuts() {
+    MenuShortcuts() { startAgain(); }
+
+    void startAgain() {
+        app.reset();
+        // An end with no event loop running leaves a quit behind, which would end the next one.
+        QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
         app = std::make_unique<ui::App>();
         app->start();
         activate();
@@ -144,6 +151,78 @@ TEST_F(MenuShortcuts, WhileTheMenuBarIsOpenItHasTheKeysAndF10OpensIt) {
     activate();
     press({{Qt::Key_Left}});
     EXPECT_EQ(game.scrAngle.Value(), angle - 1) << "the closed menu bar kept the keys";
+}
+
+// The menus have the keys while they are open, but for two: Alt+F4 ends the program as it
+// does anywhere, and F10 closes what it opened, giving the keys back to the game. With a
+// window manager that handles Alt+F4 itself, the window's close does the same.
+TEST_F(MenuShortcuts, AltF4EndsAndF10ClosesWhateverOfTheMenusIsOpen) {
+    struct State {
+        const char* name;
+        std::function<void()> open;
+        bool listOpen;
+    };
+    const std::vector<State> states{
+        {.name = "the menu bar after Alt", .open = [this] { press({{Qt::Key_Alt}}); }, .listOpen = false},
+        {.name = "Hra by F10", .open = [this] { press({{Qt::Key_F10}}); }, .listOpen = true},
+        {.name = "Hra by Alt+H",
+         .open =
+             [this] {
+                 press({{Qt::Key_H, Qt::AltModifier}});
+             },
+         .listOpen = true},
+        {.name = "Nápověda by the mouse",
+         .open =
+             [this] {
+                 QMenuBar* bar = app->window().menuBar();
+                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().at(2)).center());
+             },
+         .listOpen = true},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        auto open = [&] {
+            state.open();
+            EXPECT_EQ(QApplication::activePopupWidget() != nullptr, state.listOpen);
+            if (!state.listOpen) {
+                EXPECT_EQ(QApplication::focusWidget(), app->window().menuBar());
+            }
+        };
+        Game& game = app->game();
+        const int angle = game.scrAngle.Value();
+
+        open();
+        press({{Qt::Key_Left}});
+        EXPECT_EQ(game.scrAngle.Value(), angle) << "an arrow reached the game";
+        EXPECT_TRUE(QApplication::activePopupWidget() != nullptr ||
+                    QApplication::focusWidget() == app->window().menuBar())
+            << "an arrow closed the menus";
+        press({{Qt::Key_F10}});
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "F10 left a menu open";
+        EXPECT_EQ(app->window().menuBar()->activeAction(), nullptr) << "F10 left the menu bar active";
+        press({{Qt::Key_Left}});
+        EXPECT_EQ(game.scrAngle.Value(), angle - 1) << "F10 kept the keys from the game";
+        // Alt again opens the menu bar at once: F10 left it wholly closed, not half active.
+        press({{Qt::Key_Alt}});
+        EXPECT_EQ(QApplication::focusWidget(), app->window().menuBar());
+        press({{Qt::Key_Escape}, {Qt::Key_Escape}});
+        activate();
+
+        // Shift+Alt+F4 is no end key anywhere, so it walks the menu like any other key.
+        open();
+        press({{Qt::Key_F4, Qt::AltModifier | Qt::ShiftModifier}});
+        EXPECT_FALSE(game.Ended());
+        press({{Qt::Key_F4, Qt::AltModifier}});
+        EXPECT_TRUE(game.Ended()) << "Alt+F4 did not end the program";
+        EXPECT_FALSE(app->window().isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        startAgain();
+
+        open();
+        app->window().close();
+        EXPECT_TRUE(app->game().Ended()) << "the window's close did not end the program";
+        startAgain();
+    }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 namespace dunivo {
 
+bool Game::IsEndKey(std::int16_t KeyCode, std::int16_t Shift) { return Shift == vk::AltMask && KeyCode == vk::F4; }
+
 void Game::Form_KeyDown(std::int16_t KeyCode, std::int16_t Shift) {
     // Before the guard, so that Alt+F4 ends the program even while the computer plays.
-    if (Shift == vk::AltMask && KeyCode == vk::F4) {
+    if (IsEndKey(KeyCode, Shift)) {
         mnuEnd_Click();
         return;
     }
