@@ -6,6 +6,7 @@
 #include "termination.h"
 
 int main(int argc, char* argv[]) {
+    dunivo::ui::Termination::HoldUntilReady();
     if (const std::optional<int> code = dunivo::ui::AnswerCommandLine(argc, argv)) return *code;
     QApplication qtApp(argc, argv);
     dunivo::ui::App app;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -20,6 +21,8 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +32,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app.h"
@@ -53,6 +57,8 @@ constexpr int kPromptMs = 6000;  // the exit includes the leak check
 #else
 constexpr int kPromptMs = 3000;
 #endif
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 QByteArray SettingsText(int speed, int pong = 0, int next = 0) {
     return QString("[Settings]\nNext=%1\nPong=%2\nSpeed=%3\n").arg(next).arg(pong).arg(speed).toUtf8();
@@ -294,44 +300,115 @@ TEST(Termination, TheUserEndsTheProgramWithZeroDuringAFlight) {
     }
 }
 
+// The game itself, with no test hooks, offscreen and with the settings file of `settings`.
+void StartGame(QProcess& game, const OldSettings& settings, const QStringList& arguments = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", settings.home());
+    game.setProcessEnvironment(env);
+    game.start(QCoreApplication::applicationDirPath() + "/dunivo", arguments);
+}
+
+// Until SIGTERM is in the `field` of the process's status (SigCgt: its handler is in place;
+// SigBlk: the main thread holds it back), the game cannot have done anything about it, and
+// SIGTERM would just kill it, as it does while the loader still loads the libraries.
+void WaitUntilStatusHolds(QProcess& game, const char* field) {
+    const QString status = QString("/proc/%1/status").arg(game.processId());
+    const QRegularExpression line(QString("^%1:\\s*([0-9a-f]+)$").arg(field), QRegularExpression::MultilineOption);
+    QDeadlineTimer deadline(20000);
+    for (;;) {
+        QFile file(status);
+        const QRegularExpressionMatch m =
+            file.open(QIODevice::ReadOnly) ? line.match(QString::fromLatin1(file.readAll())) : line.match("");
+        if (m.hasMatch() && (m.captured(1).toULongLong(nullptr, 16) >> (SIGTERM - 1) & 1) != 0) return;
+        ASSERT_FALSE(deadline.hasExpired()) << "SIGTERM never showed in " << field;
+        ASSERT_EQ(game.state(), QProcess::Running) << game.readAllStandardError().toStdString();
+        QThread::usleep(200);
+    }
+}
+
+void WaitUntilCaught(QProcess& game) { WaitUntilStatusHolds(game, "SigCgt"); }
+
+void ExpectEndedWithZero(QProcess& game) {
+    ASSERT_TRUE(game.state() == QProcess::NotRunning || game.waitForFinished(10000));
+    EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(game.exitCode(), 0) << game.readAllStandardError().toStdString();
+}
+
 // The program itself, right after its start: no test hooks, only the signal. A session
 // manager starts it with Qt's own single-dash option and the session to restore.
 TEST(Termination, TheGameEndsWithZeroOnSigtermRightAfterItsStart) {
-    const QString program = QCoreApplication::applicationDirPath() + "/dunivo";
-    if (!QFile::exists(program)) GTEST_SKIP() << "build the dunivo target to run this";
+    if (!QFile::exists(QCoreApplication::applicationDirPath() + "/dunivo"))
+        GTEST_SKIP() << "build the dunivo target to run this";
     for (const QStringList& arguments : {QStringList{}, QStringList{"-session", "1a2b3c4d5e_1766700000_42"}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const OldSettings settings(HandWritten(42, 1, 1));
         QProcess game;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME", settings.home());
-        game.setProcessEnvironment(env);
-        game.start(program, arguments);
+        StartGame(game, settings, arguments);
         ASSERT_TRUE(game.waitForStarted(10000));
-
-        // Until its handler is in place, SIGTERM would just kill it: the kernel shows when it is.
-        const QString status = QString("/proc/%1/status").arg(game.processId());
-        const QRegularExpression caught("^SigCgt:\\s*([0-9a-f]+)$", QRegularExpression::MultilineOption);
-        QDeadlineTimer deadline(20000);
-        for (;;) {
-            QFile file(status);
-            const QRegularExpressionMatch m =
-                file.open(QIODevice::ReadOnly) ? caught.match(QString::fromLatin1(file.readAll())) : caught.match("");
-            if (m.hasMatch() && (m.captured(1).toULongLong(nullptr, 16) >> (SIGTERM - 1) & 1) != 0) break;
-            ASSERT_FALSE(deadline.hasExpired()) << "the game never caught SIGTERM";
-            ASSERT_EQ(game.state(), QProcess::Running) << game.readAllStandardError().toStdString();
-            QThread::msleep(2);
-        }
+        WaitUntilCaught(game);
         QElapsedTimer sinceSignal;
         sinceSignal.start();
         game.terminate();
-        ASSERT_TRUE(game.waitForFinished(10000));
+        ExpectEndedWithZero(game);
         EXPECT_LT(sinceSignal.elapsed(), kPromptMs);
-        EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(game.exitCode(), 0) << game.readAllStandardError().toStdString();
         EXPECT_EQ(settings.contents(), settings.original());
     }
+}
+
+// A desktop that logs out sends TERM and HUP together, an impatient user Ctrl+C many times:
+// however many requests come, in whatever order and spacing, the first ends the game and the
+// others die with it, also the ones that come while it is still starting (from its first
+// step on) or already tearing down.
+TEST(Termination, BurstsOfSignalsEndTheGameWithZero) {
+    if (!QFile::exists(QCoreApplication::applicationDirPath() + "/dunivo"))
+        GTEST_SKIP() << "build the dunivo target to run this";
+    struct Burst {
+        const char* name;
+        std::vector<int> sent;
+        int gapUs;  // between two signals
+    };
+    std::vector<int> fifty;
+    for (int i = 0; i < 50; ++i) fifty.push_back(kEndingSignals[i % 3]);
+    const std::vector<Burst> bursts{
+        {.name = "TERM and HUP together", .sent = {SIGTERM, SIGHUP}, .gapUs = 0},
+        {.name = "TERM twice", .sent = {SIGTERM, SIGTERM}, .gapUs = 0},
+        {.name = "HUP, INT and TERM", .sent = {SIGHUP, SIGINT, SIGTERM}, .gapUs = 0},
+        {.name = "INT, then TERM a millisecond later", .sent = {SIGINT, SIGTERM}, .gapUs = 1000},
+        {.name = "fifty in a row", .sent = fifty, .gapUs = 200},
+    };
+    for (const bool started : {false, true}) {
+        for (const Burst& burst : bursts) {
+            SCOPED_TRACE(std::string(burst.name) + (started ? " once the game handles them" : " at its start"));
+            for (int round = 0; round < 2; ++round) {
+                const OldSettings settings(HandWritten(42, 1, 1));
+                QProcess game;
+                StartGame(game, settings);
+                ASSERT_TRUE(game.waitForStarted(10000));
+                WaitUntilStatusHolds(game, started ? "SigCgt" : "SigBlk");
+                for (int signal : burst.sent) {
+                    ::kill(static_cast<pid_t>(game.processId()), signal);
+                    if (burst.gapUs > 0) QThread::usleep(burst.gapUs);
+                }
+                ExpectEndedWithZero(game);
+                EXPECT_EQ(settings.contents(), settings.original());
+            }
+        }
+    }
+    // And requests that go on coming until the game is gone: some of them reach its teardown.
+    const OldSettings settings(HandWritten(42, 1, 1));
+    QProcess game;
+    StartGame(game, settings);
+    ASSERT_TRUE(game.waitForStarted(10000));
+    WaitUntilCaught(game);
+    const pid_t pid = static_cast<pid_t>(game.processId());
+    for (int sent = 0; game.state() == QProcess::Running && sent < 20000; ++sent) {
+        ::kill(pid, kEndingSignals[sent % 3]);
+        game.waitForFinished(0);
+        QThread::usleep(100);
+    }
+    ExpectEndedWithZero(game);
+    EXPECT_EQ(settings.contents(), settings.original());
 }
 
 // One save after another, each with other values, until the signal: the file always holds
@@ -385,8 +462,6 @@ TEST(Termination, ASignalDuringSavesLeavesOneWholeSave) {
 
 // Without the game, in this process: the handlers, the pipe and the signal mask as the
 // kernel sees them.
-constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
 void Sentinel(int) {}
 
 void (*HandlerOf(int signal))(int) {
@@ -459,33 +534,60 @@ TEST(Termination, RunsTheEndOnceForTheRequestsWaiting) {
     for (std::size_t i = 0; i < sizeof litter; ++i) litter[i] = 0xff;
 }
 
-// After the hold, a request to end stays pending instead of ending the process, and only the
-// three ending signals are held.
-TEST(Termination, HoldingKeepsARequestPendingAndHoldsNothingElse) {
-    sigset_t before;
-    sigprocmask(SIG_SETMASK, nullptr, &before);
-    LitterTheStack();
-    ui::Termination::HoldFromNowOn();
-    sigset_t held;
-    sigprocmask(SIG_SETMASK, nullptr, &held);
-    std::raise(SIGTERM);  // with its default action: the end of this process, unless held
-    sigset_t pending;
-    sigpending(&pending);
-    const bool waiting = sigismember(&pending, SIGTERM) == 1;
-    // An ignored signal that is pending is dropped, so the mask can be given back.
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction action = {};
-    sigaction(SIGTERM, &ignore, &action);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-
-    EXPECT_TRUE(waiting);
-    for (int signal = 1; signal < NSIG; ++signal) {
-        const bool ending =
-            std::find(std::begin(kEndingSignals), std::end(kEndingSignals), signal) != std::end(kEndingSignals);
-        EXPECT_EQ(sigismember(&held, signal) == 1, ending || sigismember(&before, signal) == 1) << strsignal(signal);
+// A child of its own, since what it holds is the whole process's. Until the handler is in
+// place a request waits, and only the three ending signals wait; then the handler takes it.
+// After the last hold the requests are ignored on every thread, also a thread that never
+// blocked them, and also once the termination has gone.
+TEST(Termination, HoldingDefersTheSignalsUntilTheHandlerAndThenIgnoresThemOnEveryThread) {
+    if (ChildRole() == "holding") {
+        sigset_t before;
+        pthread_sigmask(SIG_SETMASK, nullptr, &before);
+        LitterTheStack();
+        ui::Termination::HoldUntilReady();
+        sigset_t held;
+        pthread_sigmask(SIG_SETMASK, nullptr, &held);
+        for (int signal = 1; signal < NSIG; ++signal) {
+            const bool ending =
+                std::find(std::begin(kEndingSignals), std::end(kEndingSignals), signal) != std::end(kEndingSignals);
+            EXPECT_EQ(sigismember(&held, signal) == 1, ending || sigismember(&before, signal) == 1)
+                << strsignal(signal);
+        }
+        std::raise(SIGHUP);  // with its default action: the end of this process, unless held
+        std::atomic<bool> done = false;
+        std::thread unblocked;
+        {
+            int ends = 0;
+            const ui::Termination termination([&ends] { ++ends; });
+            sigset_t ready;
+            pthread_sigmask(SIG_SETMASK, nullptr, &ready);
+            for (int signal : kEndingSignals) EXPECT_EQ(sigismember(&ready, signal), sigismember(&before, signal));
+            for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+            EXPECT_EQ(ends, 1) << "the request that waited was lost";
+            // Started now, the thread takes the signals as they come.
+            unblocked = std::thread([&done] {
+                while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+            ui::Termination::HoldFromNowOn();
+            for (int signal : kEndingSignals) {
+                ::kill(::getpid(), signal);
+                pthread_kill(unblocked.native_handle(), signal);
+            }
+        }
+        for (int signal : kEndingSignals) {
+            EXPECT_EQ(HandlerOf(signal), SIG_IGN) << strsignal(signal);
+            ::kill(::getpid(), signal);
+            pthread_kill(unblocked.native_handle(), signal);
+        }
+        EXPECT_EQ(HandlerOf(SIGUSR1), SIG_DFL) << "a signal that does not end the game was touched";
+        done = true;
+        unblocked.join();
+        SayToParent("survived");
+        return;
     }
+    ChildProcess child("holding");
+    ASSERT_TRUE(child.start());
+    EXPECT_TRUE(child.finish(10000) && child.exitedWithZero()) << child.transcript();
+    EXPECT_TRUE(child.out().contains("survived\n")) << child.transcript();
 }
 
 }  // namespace
