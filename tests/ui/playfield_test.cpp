@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QTest>
 #include <QTimer>
 #include <map>
 #include <string>
@@ -21,11 +22,11 @@
 namespace dunivo::test {
 namespace {
 
-// Long enough for every frame the playfield holds back (16 ms) to be painted.
-void LetFramesPaint() {
-    QEventLoop loop;
-    QTimer::singleShot(40, &loop, &QEventLoop::quit);
-    loop.exec();
+// Until the frame the playfield holds back, if any, has come and been painted: on a loaded
+// machine that may take longer than any fixed wait.
+void LetFramesPaint(ui::MainWindow& window) {
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.playfield()->frameTimer().isActive(); }, 10000));
+    QCoreApplication::processEvents();
 }
 
 int DifferingPixels(const QImage& shown, const QImage& core) {
@@ -44,7 +45,7 @@ TEST(Playfield, ThroughAFlightEachFrameShowsTheFieldExactly) {
     app.start();
     ui::MainWindow& window = app.window();
     Game& game = app.game();
-    LetFramesPaint();
+    LetFramesPaint(window);
     ASSERT_EQ(DifferingPixels(ShownField(window), CoreField(game.pctField)), 0) << "at the start";
 
     window.enter([&game] {
@@ -64,13 +65,13 @@ TEST(Playfield, ThroughAFlightEachFrameShowsTheFieldExactly) {
     while (game.Flying != kFalse && ticks < 5000) {
         window.enter([&game] { game.tmTimer_Timer(); });
         if (++ticks % 40 == 0) {
-            LetFramesPaint();
+            LetFramesPaint(window);
             ASSERT_EQ(DifferingPixels(ShownField(window), CoreField(game.pctField)), 0) << "after tick " << ticks;
         }
     }
     ASSERT_EQ(game.Flying, kFalse) << "the shell never landed";
     ASSERT_GT(ticks, 80) << "too short a flight to see frames in it";
-    LetFramesPaint();
+    LetFramesPaint(window);
     EXPECT_EQ(DifferingPixels(ShownField(window), CoreField(game.pctField)), 0) << "after the landing";
 }
 
