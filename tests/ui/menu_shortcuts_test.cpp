@@ -33,7 +33,7 @@ protected:
 
     void startAgain() {
         app.reset();
-        // An end with no event loop running leaves a quit behind, which would end the next one.
+        // Closing the last window posts a quit, which would end the next event loop at once.
         QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
         app = std::make_unique<ui::App>();
         app->start();
@@ -55,6 +55,15 @@ protected:
             ASSERT_NE(target, nullptr);
             QTest::keyClick(target, p.key, p.modifiers);
         }
+    }
+
+    // Runs `end` inside the program's event loop, as the player's keys come, and gives the
+    // code the loop ended with; a loop that the end does not end gives 1 after a while.
+    int exitCodeOf(const std::function<void()>& end) {
+        QObject scope;
+        QTimer::singleShot(0, &scope, end);
+        QTimer::singleShot(5000, &scope, [] { QCoreApplication::exit(1); });
+        return QApplication::exec();
     }
 
     // Presses the keys, expecting them to open a modal window, which is closed again from
@@ -212,14 +221,14 @@ TEST_F(MenuShortcuts, AltF4EndsAndF10ClosesWhateverOfTheMenusIsOpen) {
         open();
         press({{Qt::Key_F4, Qt::AltModifier | Qt::ShiftModifier}});
         EXPECT_FALSE(game.Ended());
-        press({{Qt::Key_F4, Qt::AltModifier}});
+        EXPECT_EQ(exitCodeOf([this] { press({{Qt::Key_F4, Qt::AltModifier}}); }), 0);
         EXPECT_TRUE(game.Ended()) << "Alt+F4 did not end the program";
         EXPECT_FALSE(app->window().isVisible());
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         startAgain();
 
         open();
-        app->window().close();
+        EXPECT_EQ(exitCodeOf([this] { app->window().close(); }), 0);
         EXPECT_TRUE(app->game().Ended()) << "the window's close did not end the program";
         startAgain();
     }
