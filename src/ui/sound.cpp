@@ -148,7 +148,11 @@ private:
     void Connect() {
         Forget();
         context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Dunivo");
-        if (!context_) return;
+        if (!context_) {
+            // Out of memory, or a copy of a process that used the library before it forked.
+            SayOnce("the audio client library makes no connection; the game is silent");
+            return;
+        }
         connectingSince_ = now_();
         pa_context_set_state_callback(context_, &Server::StateChanged, this);
         // A missing server fails at once, here or on the loop's thread.

@@ -224,7 +224,7 @@ TEST(SoundFaults, WithoutASoundThreadTheGameIsSilentAndSaysSoOnce) {
 }
 
 // In a copy of a process that has used the client library, the library makes no connection
-// at all (it refuses to work after a fork): the game stays silent and goes on.
+// at all (it refuses to work after a fork): the game stays silent, says so once and goes on.
 TEST(SoundFaults, InAForkedCopyTheLibraryRefusesAndTheGameGoesOn) {
     const QByteArray folder = ChildRole();
     if (!folder.isEmpty()) {
@@ -247,7 +247,12 @@ TEST(SoundFaults, InAForkedCopyTheLibraryRefusesAndTheGameGoesOn) {
         return;
     }
 
-    EXPECT_TRUE(ErrOfChildWithATone());
+    const std::optional<QString> err = ErrOfChildWithATone();
+    ASSERT_TRUE(err);
+    // The first line is the forking process's own, from before the fork.
+    EXPECT_EQ(err->split('\n', Qt::SkipEmptyParts),
+              QStringList({"dunivo: no audio server; the game is silent until one starts",
+                           "dunivo: the audio client library makes no connection; the game is silent"}));
 }
 
 }  // namespace
