@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -115,13 +116,17 @@ QByteArray ModuleRenaming(const QByteArray& name, const QByteArray& to) {
 
 // A module that is there and does not load is named with the loader's reason, wherever it
 // lies; only when there is none are all the places tried named. Either is said once, and the
-// game plays on, silent.
+// game plays on, silent, with nothing of a module left in it.
 TEST(DeferredSound, AModuleThatDoesNotLoadIsSaidOnceWithItsFileAndTheLoadersReason) {
     if (ChildRole() == "module") {
         ui::DeferredSound sound;
         sound.Warm();
         sound.Warm();
         sound.Play("Missing.WAV");
+        QFile maps("/proc/self/maps");
+        ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+        for (const QByteArray& mapping : maps.readAll().split('\n'))
+            if (mapping.endsWith("/dunivo-sound.so")) std::printf("mapped %s\n", mapping.constData());
         return;
     }
     const QString beside = "bin";
@@ -163,6 +168,7 @@ TEST(DeferredSound, AModuleThatDoesNotLoadIsSaidOnceWithItsFileAndTheLoadersReas
         EXPECT_EQ(child.exitCode(), 0) << child.transcript();
         EXPECT_EQ(child.err().toStdString(),
                   ("dunivo: no sound, the game is silent: " + expected + "\n").toStdString());
+        EXPECT_FALSE(child.out().contains("mapped ")) << child.transcript();
     }
 }
 
