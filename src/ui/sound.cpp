@@ -205,7 +205,12 @@ private:
     void Send(Sample& sample) {
         if (sample.sent || sample.upload) return;
         sample.upload = pa_stream_new(context_, sample.name.c_str(), &sample.clip.shape, nullptr);
-        if (!sample.upload) return;
+        if (!sample.upload) {
+            // The library has no channel layout of its own for more than six channels.
+            SayOnce("the audio server does not take the sounds: " +
+                    std::string(pa_strerror(pa_context_errno(context_))));
+            return;
+        }
         pa_stream_set_state_callback(sample.upload, &Server::UploadChanged, &sample);
         if (pa_stream_connect_upload(sample.upload, sample.clip.bytes.size()) < 0) Sent(sample, false);
     }
