@@ -41,7 +41,7 @@ void DeferredSound::Warm() {
     for (const QString& folder : {bin.path(), QDir::cleanPath(bin.filePath(DUNIVO_MODULES_FROM_BIN))}) {
         const QString file = QDir(folder).filePath(QStringLiteral("dunivo-sound.so"));
         // Every symbol bound now, so that a module that does not fit fails here and not in
-        // play. Never unloaded: the service's code has to outlive the service.
+        // play. One that makes the service is never unloaded: its code has to outlive it.
         void* module = ::dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!module) {
             (QFileInfo::exists(file) ? broken : absent) << LoaderError(file);
