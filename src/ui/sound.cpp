@@ -148,7 +148,11 @@ private:
     void Connect() {
         Forget();
         context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Dunivo");
-        if (!context_) return;
+        if (!context_) {
+            // Out of memory, or a copy of a process that used the library before it forked.
+            SayOnce("the audio client library makes no connection; the game is silent");
+            return;
+        }
         connectingSince_ = now_();
         pa_context_set_state_callback(context_, &Server::StateChanged, this);
         // A missing server fails at once, here or on the loop's thread.
@@ -201,7 +205,12 @@ private:
     void Send(Sample& sample) {
         if (sample.sent || sample.upload) return;
         sample.upload = pa_stream_new(context_, sample.name.c_str(), &sample.clip.shape, nullptr);
-        if (!sample.upload) return;
+        if (!sample.upload) {
+            // The library has no channel layout of its own for more than six channels.
+            SayOnce("the audio server does not take the sounds: " +
+                    std::string(pa_strerror(pa_context_errno(context_))));
+            return;
+        }
         pa_stream_set_state_callback(sample.upload, &Server::UploadChanged, &sample);
         if (pa_stream_connect_upload(sample.upload, sample.clip.bytes.size()) < 0) Sent(sample, false);
     }

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -37,8 +41,17 @@ public:
         process_.setProcessEnvironment(env);
     }
 
-    // Another copy of the test program, run from somewhere else.
-    void setProgram(const QString& program) { process_.setProgram(program); }
+    // Runs another copy of the test program, placed in `folder`: a hard link where it can be
+    // (on the program's own disk), else a copy. False when neither can be made.
+    bool runFrom(const QString& folder) {
+        const QString self = QCoreApplication::applicationFilePath();
+        const QString moved = QDir(folder).filePath(QFileInfo(self).fileName());
+        if (::link(QFile::encodeName(self).constData(), QFile::encodeName(moved).constData()) != 0 &&
+            !QFile::copy(self, moved))
+            return false;
+        process_.setProgram(moved);
+        return true;
+    }
     // Runs in the child between fork and exec (to drop privileges, say).
     void beforeExec(std::function<void()> modifier) { process_.setChildProcessModifier(std::move(modifier)); }
     void setWorkingDirectory(const QString& dir) { process_.setWorkingDirectory(dir); }

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QObject>
 #include <QRandomGenerator>
 #include <QSet>
@@ -136,16 +134,11 @@ TEST(QtProgram, WithoutSoundsAnywhereItsOwnFolderIsTheirs) {
         std::printf("folder %s\n", ui::QtProgram({}).Folder().c_str());
         return;
     }
-    // The program runs from a folder of its own: a hard link where it can, else a copy.
+    // The program runs from a folder of its own.
     QTemporaryDir elsewhere(QCoreApplication::applicationDirPath() + "/program-XXXXXX");
     ASSERT_TRUE(elsewhere.isValid());
-    const QString self = QCoreApplication::applicationFilePath();
-    const QString moved = elsewhere.filePath(QFileInfo(self).fileName());
-    if (::link(QFile::encodeName(self).constData(), QFile::encodeName(moved).constData()) != 0) {
-        ASSERT_TRUE(QFile::copy(self, moved));
-    }
     ChildProcess child("folder");
-    child.setProgram(moved);
+    ASSERT_TRUE(child.runFrom(elsewhere.path()));
     ASSERT_TRUE(child.start());
     ASSERT_TRUE(child.finish(10000)) << child.transcript();
     EXPECT_TRUE(child.out().contains("folder " + QFile::encodeName(QDir(elsewhere.path()).canonicalPath()) + "\n"))

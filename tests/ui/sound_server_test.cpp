@@ -151,7 +151,8 @@ bool Said(const QString& path, const QString& line) {
 // The clips whose names the cache must tell apart: each differs from the first in one thing.
 const char* const kUnlike[] = {"stereo", "bytes", "odd", "higher", "first"};
 
-// The child: sounds alike and unlike into the cache, then the server's two refusals.
+// The child: sounds alike and unlike into the cache, then the server's two refusals and the
+// client library's.
 void Names(const QString& folder) {
     const QString said = folder + "/said.txt";
     SayInto(said);
@@ -179,6 +180,9 @@ void Names(const QString& folder) {
     sound.Play((folder + "/Big.WAV").toStdString());
     EXPECT_TRUE(
         WaitFor([&] { return Said(said, "dunivo: the audio server does not take the sounds: Too large"); }, kHeardMs));
+    // Nor does the client library a sound of seven channels, which it has no layout for.
+    sound.Play((folder + "/Seven.WAV").toStdString());
+    sound.Play((folder + "/Seven.WAV").toStdString());
 }
 
 // What the process holds of the sound service: open files and the shared memory of its pools.
@@ -417,6 +421,7 @@ TEST(SoundServer, EachSoundHasACacheNameOfItsOwnAndTheServersRefusalsAreSaidOnce
         {"first/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12000, 16)) + Chunk("data", first))},
         {"Big.WAV",
          Riff(Chunk("fmt ", Format(1, 1, 22050, 16)) + Chunk("data", QByteArray(16 * 1024 * 1024 + 2, '\0')))},
+        {"Seven.WAV", Riff(Chunk("fmt ", Format(1, 7, 12000, 16)) + Chunk("data", frames.left(7 * 2 * 20)))},
     };
     for (const auto& [name, content] : files) {
         ASSERT_TRUE(QDir(folder.path()).mkpath(QFileInfo(folder.filePath(name)).path()));
@@ -441,7 +446,8 @@ TEST(SoundServer, EachSoundHasACacheNameOfItsOwnAndTheServersRefusalsAreSaidOnce
     ASSERT_TRUE(said.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(said.readAll()).split('\n', Qt::SkipEmptyParts),
               QStringList({"dunivo: the audio server does not play the sounds: No such entity",
-                           "dunivo: the audio server does not take the sounds: Too large"}));
+                           "dunivo: the audio server does not take the sounds: Too large",
+                           "dunivo: the audio server does not take the sounds: Invalid argument"}));
 }
 
 TEST(SoundServer, AnEndedServiceLeavesNothingBehindOnTheServerOrInTheProcess) {

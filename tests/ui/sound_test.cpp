@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -101,6 +104,74 @@ TEST(DeferredSound, TheModuleIsLoadedOnceAndEverySoundGoesThroughIt) {
     }
 }
 
+// The sound module as built, with `name` in it given another name of the same length: the
+// loader then finds neither the old name nor the new.
+QByteArray ModuleRenaming(const QByteArray& name, const QByteArray& to) {
+    QFile built(QCoreApplication::applicationDirPath() + "/dunivo-sound.so");
+    if (!built.open(QIODevice::ReadOnly)) return {};
+    QByteArray module = built.readAll();
+    EXPECT_TRUE(module.contains(name + '\0')) << name.toStdString();
+    return module.replace(name + '\0', to + '\0');
+}
+
+// A module that is there and does not load is named with the loader's reason, wherever it
+// lies; only when there is none are all the places tried named. Either is said once, and the
+// game plays on, silent, with nothing of a module left in it.
+TEST(DeferredSound, AModuleThatDoesNotLoadIsSaidOnceWithItsFileAndTheLoadersReason) {
+    if (ChildRole() == "module") {
+        ui::DeferredSound sound;
+        sound.Warm();
+        sound.Warm();
+        sound.Play("Missing.WAV");
+        QFile maps("/proc/self/maps");
+        ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+        for (const QByteArray& mapping : maps.readAll().split('\n'))
+            if (mapping.endsWith("/dunivo-sound.so")) std::printf("mapped %s\n", mapping.constData());
+        return;
+    }
+    const QString beside = "bin";
+    const QString installed = QDir::cleanPath("bin/" DUNIVO_MODULES_FROM_BIN);
+    const QString noFile = "cannot open shared object file: No such file or directory";
+    const struct {
+        const char* what;
+        QString folder;
+        QByteArray module;
+        QString reason;
+    } cases[] = {
+        {"garbage", beside, QByteArray(200, 'x'), "invalid ELF header"},
+        {"empty", installed, "", "file too short"},
+        {"no entry point", beside, ModuleRenaming("dunivo_create_sound", "dunivo_create_sounx"),
+         "undefined symbol: dunivo_create_sound"},
+        {"a missing library", installed, ModuleRenaming("libpulse.so.0", "libpulsx.so.0"), "libpulsx.so.0: " + noFile},
+        {"none anywhere", {}, {}, {}},
+    };
+    for (const auto& [what, folder, module, reason] : cases) {
+        SCOPED_TRACE(what);
+        // The program runs from a folder of its own, on its own disk for a hard link.
+        QTemporaryDir tree(QCoreApplication::applicationDirPath() + "/program-XXXXXX");
+        QTemporaryDir runtime;
+        ASSERT_TRUE(tree.isValid() && runtime.isValid());
+        const QDir root(QDir(tree.path()).canonicalPath());
+        ASSERT_TRUE(root.mkpath(beside) && root.mkpath(installed));
+        const QString file = root.filePath(folder + "/dunivo-sound.so");
+        const QString expected = folder.isEmpty() ? root.filePath(beside + "/dunivo-sound.so: " + noFile) + "; " +
+                                                        root.filePath(installed + "/dunivo-sound.so: " + noFile)
+                                                  : file + ": " + reason;
+        if (!folder.isEmpty()) {
+            ASSERT_TRUE(WriteFile(file, module));
+        }
+
+        ChildProcess child("module", NoAudioServer(runtime));
+        ASSERT_TRUE(child.runFrom(root.filePath(beside)));
+        ASSERT_TRUE(child.start());
+        ASSERT_TRUE(child.finish(10000)) << "the sound blocked";
+        EXPECT_EQ(child.exitCode(), 0) << child.transcript();
+        EXPECT_EQ(child.err().toStdString(),
+                  ("dunivo: no sound, the game is silent: " + expected + "\n").toStdString());
+        EXPECT_FALSE(child.out().contains("mapped ")) << child.transcript();
+    }
+}
+
 // Runs the current test again in a child that sees no audio server, its folder holding a
 // short tone as Good.WAV; what the child said on standard error, once it ended with 0.
 std::optional<QString> ErrOfChildWithATone() {
@@ -159,7 +230,7 @@ TEST(SoundFaults, WithoutASoundThreadTheGameIsSilentAndSaysSoOnce) {
 }
 
 // In a copy of a process that has used the client library, the library makes no connection
-// at all (it refuses to work after a fork): the game stays silent and goes on.
+// at all (it refuses to work after a fork): the game stays silent, says so once and goes on.
 TEST(SoundFaults, InAForkedCopyTheLibraryRefusesAndTheGameGoesOn) {
     const QByteArray folder = ChildRole();
     if (!folder.isEmpty()) {
@@ -182,7 +253,12 @@ TEST(SoundFaults, InAForkedCopyTheLibraryRefusesAndTheGameGoesOn) {
         return;
     }
 
-    EXPECT_TRUE(ErrOfChildWithATone());
+    const std::optional<QString> err = ErrOfChildWithATone();
+    ASSERT_TRUE(err);
+    // The first line is the forking process's own, from before the fork.
+    EXPECT_EQ(err->split('\n', Qt::SkipEmptyParts),
+              QStringList({"dunivo: no audio server; the game is silent until one starts",
+                           "dunivo: the audio client library makes no connection; the game is silent"}));
 }
 
 }  // namespace
