@@ -71,7 +71,6 @@ void Termination::HoldFromNowOn() {
     held = true;
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
     for (int signal : kSignals) sigaction(signal, &ignore, nullptr);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,7 +173,7 @@ TEST_F(WindowKeys, TabGivesTheFocusBackToTheField) {
     EXPECT_EQ(QApplication::focusWidget(), window.playfield());
 }
 
-enum class Focus { Playfield, Nowhere, AnotherWindow };
+enum class Focus { Playfield, Nowhere, AnotherWindow, AWindowOfTheGamesWindow };
 
 struct RouteCase {
     const char* name;
@@ -184,7 +185,9 @@ class KeyRoutes : public WindowKeys, public ::testing::WithParamInterface<RouteC
 
 TEST_P(KeyRoutes, TheGameSeesEveryKeyOfItsWindowOnceAndNoneOfAnother) {
     const RouteCase& c = GetParam();
-    QLineEdit other;  // a window of its own, as a dialog is
+    QLineEdit other;         // a window of its own, as a dialog is
+    QDialog owned(&window);  // one that the game's window owns, as its dialog and boxes are
+    auto* ownedField = new QLineEdit(&owned);
     QObject* receiver = window.playfield();
     if (c.focus == Focus::Nowhere) {
         window.playfield()->clearFocus();
@@ -195,6 +198,11 @@ TEST_P(KeyRoutes, TheGameSeesEveryKeyOfItsWindowOnceAndNoneOfAnother) {
         focusOn(&other);
         receiver = &other;
         ASSERT_EQ(QApplication::focusWidget(), &other);
+    } else if (c.focus == Focus::AWindowOfTheGamesWindow) {
+        owned.show();
+        focusOn(ownedField);
+        receiver = ownedField;
+        ASSERT_EQ(QApplication::focusWidget(), ownedField);
     }
     KeyCounter counter;
     receiver->installEventFilter(&counter);
@@ -215,7 +223,9 @@ TEST_P(KeyRoutes, TheGameSeesEveryKeyOfItsWindowOnceAndNoneOfAnother) {
 INSTANTIATE_TEST_SUITE_P(, KeyRoutes,
                          ::testing::Values(RouteCase{"ToThePlayfield", Focus::Playfield, true},
                                            RouteCase{"ToTheWindowWithNoFocus", Focus::Nowhere, true},
-                                           RouteCase{"ToAnotherWindow", Focus::AnotherWindow, false}),
+                                           RouteCase{"ToAnotherWindow", Focus::AnotherWindow, false},
+                                           RouteCase{"ToAWindowOfTheGamesWindow", Focus::AWindowOfTheGamesWindow,
+                                                     false}),
                          [](const ::testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

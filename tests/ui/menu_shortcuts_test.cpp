@@ -208,6 +208,12 @@ TEST_F(MenuShortcuts, AltF4EndsAndF10ClosesWhateverOfTheMenusIsOpen) {
             << "an arrow closed the menus";
         press({{Qt::Key_F10}});
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "F10 left a menu open";
+        // The release of the F10 that opens Hra comes to the open menu, and leaves it open.
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_F10);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+        QTest::keyRelease(QApplication::activePopupWidget(), Qt::Key_F10);
+        EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "the release of F10 closed the menu it opened";
+        press({{Qt::Key_F10}});
         EXPECT_EQ(app->window().menuBar()->activeAction(), nullptr) << "F10 left the menu bar active";
         press({{Qt::Key_Left}});
         EXPECT_EQ(game.scrAngle.Value(), angle - 1) << "F10 kept the keys from the game";
