@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Puts one fault at a time into a scratch copy of the tree and runs the tests that can see it.
 
-Two kinds of mutant run. The hand-written ones are listed in tests/mutants/*.txt, one a
+Two kinds of mutant run. The hand-written ones are listed in tools/mutation/lists/**/*.txt, one a
 line, fields separated by tabs:
 
     file <TAB> text to replace <TAB> replacement <TAB> the fault it models [<TAB> equivalent: why]
@@ -11,7 +11,7 @@ The text must stand exactly once in the file; \\n, \\t and \\\\ in the two texts
 line break, a tab and a backslash. Blank lines and lines starting with # are comments.
 
 The generated ones are made by operator over every source of src/core/ and src/ui/
-(scripts/mutant_operators.py says how, and how they are named). The lists keep the verdict
+(mutant_operators.py beside this tool says how, and how they are named). The lists keep the verdict
 on each generated mutant that once survived, by its name:
 
     name <TAB> the fault it models <TAB> killed by: the test written for it | equivalent: why
@@ -46,8 +46,9 @@ from pathlib import Path
 
 import mutant_operators
 
-ROOT = Path(__file__).resolve().parent.parent
-LISTS = ROOT / "tests" / "mutants"
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+LISTS = HERE / "lists"
 GENERATED_OVER = ("src/core", "src/ui")
 
 # The test programs in the order a mutant meets them, cheapest build first, and what each
@@ -291,7 +292,7 @@ class Routes:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("lists", nargs="*", type=Path, help="lists to read (default: tests/mutants/*.txt)")
+    parser.add_argument("lists", nargs="*", type=Path, help="lists to read (default: every list under tools/mutation/lists)")
     parser.add_argument("-j", "--jobs", type=int, default=usable_cores(), help="scratch copies run at once")
     kinds = parser.add_mutually_exclusive_group()
     kinds.add_argument("--hand-written", action="store_true", help="only the mutants of the lists")
@@ -316,7 +317,7 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     args = parser.parse_args()
 
-    lists = [p.resolve() for p in args.lists] or sorted(LISTS.glob("*.txt"))
+    lists = [p.resolve() for p in args.lists] or sorted(LISTS.rglob("*.txt"))
     mutants, verdicts, errors = read_lists(lists)
     for error in errors:
         print(error, file=sys.stderr)
