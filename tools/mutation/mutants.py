@@ -290,9 +290,10 @@ class Routes:
         return [p for p in PROGRAMS if self.sees[p] & owners]
 
 
-def main():
+def options():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("lists", nargs="*", type=Path, help="lists to read (default: every list under tools/mutation/lists)")
+    parser.add_argument("lists", nargs="*", type=Path,
+                        help="lists to read (default: every list under tools/mutation/lists)")
     parser.add_argument("-j", "--jobs", type=int, default=usable_cores(), help="scratch copies run at once")
     kinds = parser.add_mutually_exclusive_group()
     kinds.add_argument("--hand-written", action="store_true", help="only the mutants of the lists")
@@ -315,20 +316,23 @@ def main():
     parser.add_argument("--timeout", type=float, default=0,
                         help="seconds a test program may run (default: ten times its unmutated run, and 10 s more)")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
-    args = parser.parse_args()
+    return parser.parse_args()
 
+
+def select(args):
+    """The mutants the options choose, and the stale verdicts among them (path, list line,
+    name); None when a list has errors."""
     lists = [p.resolve() for p in args.lists] or sorted(LISTS.rglob("*.txt"))
     mutants, verdicts, errors = read_lists(lists)
     for error in errors:
         print(error, file=sys.stderr)
     if errors:
-        return 2
+        return None
     stale = []
     if not args.hand_written:
         generated, stale = generated_mutants(verdicts, [str(Path(p)) for p in args.generated_over])
         mutants = generated if args.generated else mutants + generated
 
-    changed = None
     if args.changed_since:
         changed = changed_files(args.changed_since)
         if changed is None:
@@ -358,111 +362,158 @@ def main():
         mutants = [m for m in mutants if id(m) in kept]
     if args.match or args.name:
         stale = []
+    return mutants, stale
 
-    if args.list:
-        for mutant in mutants:
+
+class Report:
+    """What became of each mutant, printed as it is known, and the summary."""
+
+    def __init__(self, mutants, stale):
+        self.mutants = mutants
+        self.stale = stale
+        self.results = {}  # mutant index -> (status, detail)
+        self.started = time.monotonic()
+        self.lock = threading.Lock()
+
+    def list(self):
+        for mutant in self.mutants:
             print(f"{mutant.source}\t{mutant.path}: {mutant.fault}" + (f"\t(equivalent: {mutant.equivalent})"
                                                                           if mutant.equivalent else ""))
-        print(f"{len(mutants)} mutants")
-        return 0
+        print(f"{len(self.mutants)} mutants")
 
-    results = {}  # mutant index -> (status, detail)
+    def judge(self, index, status, detail=""):
+        self.results[index] = (status, detail)
+
+    def show(self, index):
+        status, detail = self.results[index]
+        mutant = self.mutants[index]
+        with self.lock:
+            print(f"{status:15} {mutant.source:32} {mutant.path}: {mutant.fault}" + (f" ({detail})" if detail else ""),
+                  flush=True)
+
+    def finish(self, jobs):
+        """Prints the stale verdicts and the summary; the exit status."""
+        for _, where, name in self.stale:
+            print(f"{'not applicable':15} {where:32} {name}: no generated mutant has this name now")
+        counts = {"not applicable": len(self.stale)} if self.stale else {}
+        for status, _ in self.results.values():
+            counts[status] = counts.get(status, 0) + 1
+        summary = ", ".join(f"{n} {s}" for s, n in sorted(counts.items()))
+        took = time.monotonic() - self.started
+        print(f"{len(self.mutants)} mutants: {summary or 'none'}; {took:.0f} s with {jobs} jobs")
+        return 0 if all(s in ("killed", "equivalent", "stillborn") for s in counts) else 1
+
+
+def runnable(report):
+    """The indexes of the mutants that can run: a hand-written one whose text does not
+    stand exactly once is judged here."""
     to_run = []
-    for index, mutant in enumerate(mutants):
+    for index, mutant in enumerate(report.mutants):
         if mutant.generated:
             to_run.append(index)
             continue
-        text = (ROOT / mutant.path).read_text(encoding="utf-8")
-        count = text.count(mutant.before)
+        count = (ROOT / mutant.path).read_text(encoding="utf-8").count(mutant.before)
         if count == 0:
-            results[index] = ("not applicable", "its text no longer stands in the file")
+            report.judge(index, "not applicable", "its text no longer stands in the file")
         elif count > 1:
-            results[index] = ("broken", f"its text stands {count} times in the file")
+            report.judge(index, "broken", f"its text stands {count} times in the file")
         else:
             to_run.append(index)
+    return to_run
 
-    started = time.monotonic()
+
+def prepare(scratch, count, args):
+    """Scratch copies built and checked unmutated: the workers and each program's timeout,
+    or None when the unmutated tree does not build or its tests fail."""
+    jobs = max(1, min(args.jobs, count))
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        workers = list(pool.map(lambda i: Worker(scratch, i), range(jobs)))
+        list(pool.map(Worker.configure, workers))
+    everything = [t for p in PROGRAMS for t in build_list(p)]
+    # The first copy builds with every core; the others then mostly hit the compiler cache.
+    builds = [workers[0].build_targets(everything, jobs=args.jobs)]
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        builds += pool.map(lambda w: w.build_targets(everything), workers[1:])
+    for built in builds:
+        if built.returncode != 0:
+            print(built.stdout[-4000:] + built.stderr[-4000:], file=sys.stderr)
+            print("the unmutated tree does not build", file=sys.stderr)
+            return None
+    timeouts = {}
+    for program in PROGRAMS:
+        began = time.monotonic()
+        passed, what = workers[0].run_program(program, max(args.timeout, 600))
+        if not passed:
+            print(f"the unmutated {program} fails ({what}): fix it first", file=sys.stderr)
+            return None
+        timeouts[program] = args.timeout or 10 * (time.monotonic() - began) + 10
+    return workers, timeouts
+
+
+def run(report, to_run, args):
+    """Runs the mutants in scratch copies, as many at once as there are workers, and shows
+    each as it ends, then those judged without a run. False when the unmutated tree fails."""
+    mutants = report.mutants
     # A run stopped from outside still removes its scratch copies.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     scratch = Path(tempfile.mkdtemp(prefix="dunivo-mutants-"))
     # Paths relative to the scratch folder let every copy share the compiler cache.
     os.environ.setdefault("CCACHE_BASEDIR", str(scratch))
     os.environ.setdefault("CCACHE_NOHASHDIR", "1")
-    print_lock = threading.Lock()
-
-    def report(index):
-        status, detail = results[index]
-        mutant = mutants[index]
-        with print_lock:
-            print(f"{status:15} {mutant.source:32} {mutant.path}: {mutant.fault}" + (f" ({detail})" if detail else ""),
-                  flush=True)
-
     try:
         if to_run:
-            jobs = max(1, min(args.jobs, len(to_run)))
-            with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-                workers = list(pool.map(lambda i: Worker(scratch, i), range(jobs)))
-                list(pool.map(Worker.configure, workers))
-            everything = [t for p in PROGRAMS for t in build_list(p)]
-            # The first copy builds with every core; the others then mostly hit the compiler cache.
-            builds = [workers[0].build_targets(everything, jobs=args.jobs)]
-            with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-                builds += pool.map(lambda w: w.build_targets(everything), workers[1:])
-            for built in builds:
-                if built.returncode != 0:
-                    print(built.stdout[-4000:] + built.stderr[-4000:], file=sys.stderr)
-                    print("the unmutated tree does not build", file=sys.stderr)
-                    return 2
-            timeouts = {}
-            for program in PROGRAMS:
-                began = time.monotonic()
-                passed, what = workers[0].run_program(program, max(args.timeout, 600))
-                if not passed:
-                    print(f"the unmutated {program} fails ({what}): fix it first", file=sys.stderr)
-                    return 2
-                timeouts[program] = args.timeout or 10 * (time.monotonic() - began) + 10
+            prepared = prepare(scratch, len(to_run), args)
+            if prepared is None:
+                return False
+            workers, timeouts = prepared
             routes = Routes(workers[0].targets())
             for index in list(to_run):
                 if not routes.programs(mutants[index].path):
-                    results[index] = ("broken", "no test program links or runs this file")
+                    report.judge(index, "broken", "no test program links or runs this file")
                     to_run.remove(index)
 
             free = list(workers)
             free_lock = threading.Lock()
 
-            def run(index):
+            def try_one(index):
                 with free_lock:
                     worker = free.pop()
                 try:
                     mutant = mutants[index]
-                    results[index] = worker.try_mutant(mutant, routes.programs(mutant.path), timeouts)
+                    report.judge(index, *worker.try_mutant(mutant, routes.programs(mutant.path), timeouts))
                 finally:
                     with free_lock:
                         free.append(worker)
-                report(index)
+                report.show(index)
 
-            pool = concurrent.futures.ThreadPoolExecutor(jobs)
+            pool = concurrent.futures.ThreadPoolExecutor(len(workers))
             try:
-                list(pool.map(run, to_run))
+                list(pool.map(try_one, to_run))
             finally:
                 # Stopped early, the mutants not yet begun are dropped, not run on.
                 pool.shutdown(cancel_futures=True)
-        for index in sorted(set(results) - set(to_run)):
-            report(index)
+        for index in sorted(set(report.results) - set(to_run)):
+            report.show(index)
     finally:
         if args.keep:
             print(f"scratch copies kept in {scratch}", file=sys.stderr)
         else:
             shutil.rmtree(scratch, ignore_errors=True)
+    return True
 
-    for _, where, name in stale:
-        print(f"{'not applicable':15} {where:32} {name}: no generated mutant has this name now")
-    counts = {"not applicable": len(stale)} if stale else {}
-    for status, _ in results.values():
-        counts[status] = counts.get(status, 0) + 1
-    summary = ", ".join(f"{n} {s}" for s, n in sorted(counts.items()))
-    print(f"{len(mutants)} mutants: {summary or 'none'}; {time.monotonic() - started:.0f} s with {args.jobs} jobs")
-    return 0 if all(s in ("killed", "equivalent", "stillborn") for s in counts) else 1
+
+def main():
+    args = options()
+    chosen = select(args)
+    if chosen is None:
+        return 2
+    report = Report(*chosen)
+    if args.list:
+        report.list()
+        return 0
+    if not run(report, runnable(report), args):
+        return 2
+    return report.finish(args.jobs)
 
 
 if __name__ == "__main__":
