@@ -2,17 +2,29 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Puts one fault at a time into a scratch copy of the tree and runs the tests that can see it.
 
-Two kinds of mutant run. The hand-written ones are listed in tools/mutation/lists/**/*.txt, one a
+Two kinds of mutant run. The hand-written ones are listed in tools/mutation/lists/, one a
 line, fields separated by tabs:
 
-    file <TAB> text to replace <TAB> replacement <TAB> the fault it models [<TAB> equivalent: why]
+    file <TAB> text to replace <TAB> replacement <TAB> the fault it models
+         [<TAB> equivalent: why] [<TAB> in: scope]
 
-The text must stand exactly once in the file; \\n, \\t and \\\\ in the two texts stand for a
-line break, a tab and a backslash. Blank lines and lines starting with # are comments.
+The text must stand exactly once in the file, or in its scope; \\n, \\t and \\\\ in the two
+texts stand for a line break, a tab and a backslash. Blank lines and lines starting with #
+are comments. Layout does not count: any run of whitespace in the text stands for any
+other, whitespace may stand between two of its tokens where it has none (a wrap after a
+bracket), and whitespace at either end only asks that the text begin or end there. So a
+reformat or a re-wrap of the line needs no edit of the list. The replacement takes the
+place of what differs; what the two texts share at either end keeps the file's layout.
+
+A scope names a function (Reset, Game::Reset), or a class, struct, union, enum or
+namespace: its definitions are found in the file (a function's by its parameters followed
+by its body, past any qualifiers and a constructor's initialisers) and only their bodies
+are searched. It tells apart a text that stands in two functions. A scope that no longer
+stands is not applicable, as is a text that no longer stands in it.
 
 The generated ones are made by operator over every source of src/core/ and src/ui/
-(mutant_operators.py beside this tool says how, and how they are named). The lists keep the verdict
-on each generated mutant that once survived, by its name:
+(mutant_operators.py beside this tool says how, and how they are named). The verdict on
+each generated mutant that once survived is kept by its name in lists/generated.txt:
 
     name <TAB> the fault it models <TAB> killed by: the test written for it | equivalent: why
                                        | open: what is known (a survivor not yet dealt with)
@@ -22,8 +34,8 @@ fastest first, until one fails. A mutant marked equivalent runs too: when a test
 its tag is wrong. Each mutant is reported as killed (with the first test that failed, or a
 hang), survived, equivalent, wrong tag, not applicable (its text, or its generated name,
 no longer stands in the file), broken (a hand-written one that does not compile, or whose
-text stands more than once) or stillborn (a generated one that does not compile, which
-no test needs to see). The exit status is 1 when any mutant is survived, wrong tag, not
+text stands more than once in its scope) or stillborn (a generated one that does not
+compile, which no test needs to see). The exit status is 1 when any mutant is survived, wrong tag, not
 applicable or broken, 2 on a usage error or when the unmutated suite fails.
 """
 
@@ -86,15 +98,127 @@ class Mutant:
     equivalent: str  # the reason, or empty
     before: str = ""  # a hand-written mutant's texts
     after: str = ""
+    scope: str = ""  # the function or class a hand-written text lies in, when it names one
     generated: mutant_operators.Generated = None
 
     @property
     def key(self):
         what = self.generated.name if self.generated else f"{self.path}\0{self.before}\0{self.after}"
-        return hashlib.sha1(what.encode()).hexdigest()
+        return hashlib.sha1((what + (f"\0{self.scope}" if self.scope else "")).encode()).hexdigest()
 
     def apply(self, text):
-        return self.generated.apply(text) if self.generated else text.replace(self.before, self.after, 1)
+        if self.generated:
+            return self.generated.apply(text)
+        return replace(text, locate(text, self.before, self.scope)[0], self.before, self.after)
+
+    def standing(self, text):
+        """Why a hand-written mutant cannot run on the file as it stands, as (status, detail),
+        or None when its text stands exactly once."""
+        found = locate(text, self.before, self.scope)
+        where = f"in {self.scope}" if self.scope else "in the file"
+        if found is None:
+            return "not applicable", f"{self.scope} no longer stands in the file"
+        if not found:
+            return "not applicable", f"its text no longer stands {where}"
+        if len(found) > 1:
+            return "broken", f"its text stands {len(found)} times {where}"
+        return None
+
+
+# The tokens of a hand-written text: words, the operators a space cannot split, and any
+# other character on its own.
+TOKEN = re.compile(r"\w+|::|->|<<=|>>=|<=>|<=|>=|==|!=|&&|\|\||\+\+|--|[-+*/%&|^]=|<<|>>|\S")
+
+
+def tokens(text):
+    return list(TOKEN.finditer(text))
+
+
+def pattern(before):
+    """The text as a pattern that holds however the line is laid out: any whitespace stands
+    for any whitespace, and whitespace may stand between two tokens where the text has none
+    (a wrap after a bracket). Whitespace at either end only asks for whitespace there."""
+    parts = tokens(before)
+    regex = "(?<!\\S)" if before[:1].isspace() else ""
+    for k, token in enumerate(parts):
+        if k:
+            between = before[parts[k - 1].end() : token.start()]
+            regex += "\\s+" if between else "\\s*"
+        regex += "(" + re.escape(token.group()) + ")"
+    return re.compile(regex + ("(?!\\S)" if before[-1:].isspace() else ""))
+
+
+# What may stand between a function's parameters and its body or its initialisers.
+QUALIFIERS = re.compile(r"(?:\s+|const\b|noexcept\b|override\b|final\b|mutable\b|&&?|->\s*[\w:<>,*&\s]+?(?=\{))*")
+INITIALISER = re.compile(r"[\s:,]*[\w:<>]+\s*([({])")
+
+
+def scope_bodies(text, scope):
+    """The spans of the bodies of every definition of the function, class, struct, union,
+    enum or namespace named scope (Name or Class::Name), or [] when none stands."""
+    masked = mutant_operators.mask(text)
+    name = r"\s*::\s*".join(re.escape(part) for part in scope.split("::"))
+    opened = [m.end() - 1 for m in re.finditer(r"\b(?:class|struct|union|enum(?:\s+class)?|namespace)\s+" + name
+                                               + r"\b(?!\s*::)[^;{()]*\{", masked)]
+    for m in re.finditer(r"(?<![\w.>~])" + name + r"\s*\(", masked):
+        at = QUALIFIERS.match(masked, mutant_operators.matching_paren(masked, m.end() - 1) + 1).end()
+        if masked.startswith(":", at) and not masked.startswith("::", at):
+            # A constructor's initialisers, each a member and its value in brackets.
+            while member := INITIALISER.match(masked, at):
+                at = mutant_operators.matching_paren(masked, member.end(1) - 1) + 1
+                if not re.compile(r"\s*,").match(masked, at):
+                    at = QUALIFIERS.match(masked, at).end()
+                    break
+        if masked.startswith("{", at) and at > 0:
+            opened.append(at)
+    return [(at, mutant_operators.matching_paren(masked, at) + 1) for at in opened
+            if mutant_operators.matching_paren(masked, at) > at]
+
+
+def locate(text, before, scope=""):
+    """Each place the hand-written text stands in the file (inside the scope's bodies, when it
+    has one) as its match, and None when the scope itself no longer stands."""
+    regions = scope_bodies(text, scope) if scope else [(0, len(text))]
+    if not regions:
+        return None
+    found = {}
+    compiled = pattern(before)
+    for start, end in regions:
+        for m in compiled.finditer(text, start, end):
+            found[m.span()] = m
+    return [found[span] for span in sorted(found)]
+
+
+def replace(text, match, before, after):
+    """The text with the match replaced by after. What the two texts share at either end,
+    tokens and the whitespace between them alike, keeps the file's own layout."""
+    old, new = tokens(before), tokens(after)
+
+    def gap(parts, source, k):  # the whitespace before the k-th token
+        return source[parts[k - 1].end() : parts[k].start()]
+
+    def same(k, j, join):  # the k-th old and j-th new token, and what joins them to the shared part
+        return old[k].group() == new[j].group() and (not join or gap(old, before, join[0]) == gap(new, after, join[1]))
+
+    least = min(len(old), len(new))
+    head = 0
+    while head < least and same(head, head, head and (head, head)):
+        head += 1
+    tail = 0
+    while tail < least - head and same(-1 - tail, -1 - tail, tail and (len(old) - tail, len(new) - tail)):
+        tail += 1
+    start = match.end(head) if head else match.start(1) if old else match.start()
+    end = match.start(len(old) - tail + 1) if tail else match.end(len(old)) if old else match.end()
+    new_start = new[head - 1].end() if head else new[0].start() if new else 0
+    new_end = new[len(new) - tail].start() if tail else new[-1].end() if new else 0
+    # Where both texts change tokens, the whitespace around them is the file's when the two
+    # texts agree on it.
+    if min(len(old), len(new)) - tail > head:
+        if head and gap(old, before, head) == gap(new, after, head):
+            start, new_start = match.start(head + 1), new[head].start()
+        if tail and gap(old, before, len(old) - tail) == gap(new, after, len(new) - tail):
+            end, new_end = match.end(len(old) - tail), new[len(new) - tail - 1].end()
+    return text[:start] + after[new_start:new_end] + text[end:]
 
 
 def unescape(text):
@@ -119,15 +243,17 @@ def read_lists(files):
                 else:
                     verdicts[name] = (where, verdict)
                 continue
-            if len(fields) not in (4, 5) or (len(fields) == 5 and not fields[4].startswith("equivalent: ")):
-                errors.append(f"{where}: expected file, text, replacement, fault and an optional 'equivalent: why'")
+            options = {field.split(": ", 1)[0]: field.split(": ", 1)[-1] for field in fields[4:]}
+            if len(fields) < 4 or len(options) != len(fields) - 4 or not set(options) <= {"equivalent", "in"}:
+                errors.append(f"{where}: expected file, text, replacement, fault and an optional "
+                              "'equivalent: why' and 'in: scope'")
                 continue
             path, before, after, fault = fields[:4]
             if not (ROOT / path).is_file():
                 errors.append(f"{where}: no file {path}")
                 continue
-            equivalent = fields[4][len("equivalent: ") :] if len(fields) == 5 else ""
-            mutants.append(Mutant(where, path, fault, equivalent, unescape(before), unescape(after)))
+            mutants.append(Mutant(where, path, fault, options.get("equivalent", ""), unescape(before), unescape(after),
+                                  options.get("in", "")))
     return mutants, verdicts, errors
 
 
@@ -409,14 +535,9 @@ def runnable(report):
     stand exactly once is judged here."""
     to_run = []
     for index, mutant in enumerate(report.mutants):
-        if mutant.generated:
-            to_run.append(index)
-            continue
-        count = (ROOT / mutant.path).read_text(encoding="utf-8").count(mutant.before)
-        if count == 0:
-            report.judge(index, "not applicable", "its text no longer stands in the file")
-        elif count > 1:
-            report.judge(index, "broken", f"its text stands {count} times in the file")
+        why_not = None if mutant.generated else mutant.standing((ROOT / mutant.path).read_text(encoding="utf-8"))
+        if why_not:
+            report.judge(index, *why_not)
         else:
             to_run.append(index)
     return to_run
