@@ -18,9 +18,9 @@ packages=(
   at-spi2-core python3-pyatspi
   # the Debian package and its checks: dpkg-shlibdeps, file for CPack, the desktop's validators
   dpkg-dev file desktop-file-utils appstream
-  # scripts/sound_latency.sh and the sound tests: a private audio server on a null sink, and its tools
+  # tools/sound_latency/sound_latency.sh and the sound tests: a private audio server on a null sink, and its tools
   pulseaudio pulseaudio-utils
-  # scripts/mutants.py: the tool itself, and a compiler cache its scratch copies share
+  # tools/mutation/mutants.py: the tool itself, and a compiler cache its scratch copies share
   python3 ccache
   # the release: the manual page from --help, the package's checker, the second compiler
   help2man lintian clang

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Measures how long the game's sound service takes from Play() to the first audible frame
 // at the output. It records the monitor of a PulseAudio sink with parec while it plays, so
-// it needs a running server (scripts/sound_latency.sh starts a private one on a null sink).
+// it needs a running server (sound_latency.sh beside it starts a private one on a null sink).
 //
 //   sound_latency [--plays N] [--settle MS] [--switch SINK] FOLDER
 //

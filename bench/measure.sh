@@ -4,7 +4,7 @@
 # bare Qt window, CPU while idle and during the waits, and flights against the floor for a
 # flight (dunivo-floor-flight) woken at the flight's interval and once a frame, with the
 # wake-ups, paints and ticks of each.
-# Usage: scripts/measure.sh   (after a build; see docs/performance.md)
+# Usage: bench/measure.sh   (after a build; see docs/performance.md)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${DUNIVO_BUILD_DIR:-$root/build}/bin

@@ -135,11 +135,14 @@ def statement_end(masked, start):
 
 
 def matching_paren(masked, open_at):
+    """The offset of the bracket that closes the (, [ or { at open_at, or -1."""
+    opening = masked[open_at]
+    closing = {"(": ")", "[": "]", "{": "}"}[opening]
     depth = 0
     for k in range(open_at, len(masked)):
-        if masked[k] == "(":
+        if masked[k] == opening:
             depth += 1
-        elif masked[k] == ")":
+        elif masked[k] == closing:
             depth -= 1
             if depth == 0:
                 return k

@@ -4,14 +4,14 @@
 off the field to the right, deciding from nothing but what the Orca screen reader says.
 
 The game and Orca run under a private Xvfb, D-Bus session and accessibility bus; Orca's
-debug log (written line by line by scripts/orca_private.py, so each phrase can be read the
+debug log (written line by line by tools/orca/orca_private.py, so each phrase can be read the
 moment it is logged) is the player's ears, and xdotool its fingers. Red works out a first power from where blue is
 said to stand, then searches on the power from where each shell is said to have fallen
 (a secant step between a short and a long shot, a step along the flight's own slope
 before it has both), and raises the barrel when the ground keeps the shell from reaching
 blue. A game not won in 30 shots is given up and lost. Prints each game, the figures and
 some of the phrases heard.
-Usage: scripts/orca_player.py [games]   (the game from build/, or $DUNIVO_BUILD_DIR)
+Usage: tools/orca/orca_player.py [games]   (the game from build/, or $DUNIVO_BUILD_DIR)
 """
 import math
 import os
@@ -23,7 +23,8 @@ import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
 GAME = os.path.join(os.environ.get("DUNIVO_BUILD_DIR", os.path.join(ROOT, "build")), "bin", "dunivo")
 GIVE_UP = 30  # red's shots in one game
 MIN_POWER, MAX_POWER = 40, 1000
@@ -527,7 +528,7 @@ def inside(games, log):
     try:
         wait_for_accessibility_bus()
         subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", "toolkit-accessibility", "true"], **quiet)
-        children.append(subprocess.Popen(["/usr/bin/python3", os.path.join(ROOT, "scripts", "orca_private.py"),
+        children.append(subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "orca_private.py"),
                                           "--disable", "speech", "--disable", "braille", "--debug-file", log,
                                           "-u", os.path.join(work, "orca-prefs")], **quiet))
         if not ears.log_contains("Startup complete", 60):

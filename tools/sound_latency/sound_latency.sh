@@ -3,11 +3,11 @@
 # Measures how soon the game's sounds come out, on a private audio server with a null sink
 # (nothing is heard, nothing of this user's audio is touched), and checks that a change of
 # the default output while the game runs takes the next sound along.
-# Usage: scripts/sound_latency.sh [--pipewire] [runs]
+# Usage: tools/sound_latency/sound_latency.sh [--pipewire] [runs]
 #   --pipewire  PipeWire with its PulseAudio layer instead of PulseAudio itself
 #   runs        how many fresh processes measure their first sound (default 5)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 server=pulseaudio
 if [ "${1:-}" = --pipewire ]; then server=pipewire; shift; fi
 runs=${1:-5}

@@ -3,10 +3,10 @@
 # What the Orca screen reader says while the game is played: the game and Orca under a
 # private Xvfb, D-Bus session and accessibility bus; keys are sent with xdotool and every
 # phrase Orca would speak is printed as its debug log writes it.
-# Usage: scripts/orca_speech.sh [keys...]   (xdotool key names; sleep:S waits S seconds)
-#   for example: scripts/orca_speech.sh F3 space sleep:3 space sleep:3
+# Usage: tools/orca/orca_speech.sh [keys...]   (xdotool key names; sleep:S waits S seconds)
+#   for example: tools/orca/orca_speech.sh F3 space sleep:3 space sleep:3
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 game=${DUNIVO_BUILD_DIR:-$root/build}/bin/dunivo
 [ -x "$game" ] || { echo "no $game: build first (scripts/build.sh)" >&2; exit 1; }
 for tool in Xvfb xdotool orca dbus-run-session; do
@@ -26,7 +26,7 @@ dbus-run-session -- bash -c '
   # Its speech and braille outputs off: the phrases are logged all the same, and with no
   # sound card Debian'"'"'s speech-dispatcher never answers, which would stall Orca after its
   # first phrase. orca_private.py lets it start beside another Orca of this user.
-  /usr/bin/python3 "$ROOT/scripts/orca_private.py" --disable speech --disable braille \
+  /usr/bin/python3 "$ROOT/tools/orca/orca_private.py" --disable speech --disable braille \
     --debug-file "$DIR/orca.log" -u "$DIR/orca-prefs" >/dev/null 2>&1 & orca=$!
   sleep 4
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$GAME" >/dev/null 2>&1 & game=$!

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Debian's Orca, for a private D-Bus session and accessibility bus (scripts/orca_speech.sh,
-scripts/orca_player.py): takes Orca's own arguments.
+"""Debian's Orca, for a private D-Bus session and accessibility bus (tools/orca/orca_speech.sh,
+tools/orca/orca_player.py): takes Orca's own arguments.
 
 - Its --debug-file is written line by line, so a reader sees each phrase as it is logged
   and nothing is lost when Orca is stopped.
