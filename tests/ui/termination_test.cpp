@@ -309,25 +309,27 @@ void StartGame(QProcess& game, const OldSettings& settings, const QStringList& a
     game.start(QCoreApplication::applicationDirPath() + "/dunivo", arguments);
 }
 
-// Until SIGTERM is in the `field` of the process's status (SigCgt: its handler is in place;
-// SigBlk: the main thread holds it back), the game cannot have done anything about it, and
-// SIGTERM would just kill it, as it does while the loader still loads the libraries.
-void WaitUntilStatusHolds(QProcess& game, const char* field) {
+// Until SIGTERM is in one of the `fields` of the process's status (SigBlk: the main thread
+// holds it back, as from the program's first step until its handler stands; SigCgt: the
+// handler is in place), the game cannot have done anything about it, and SIGTERM would just
+// kill it, as it does while the loader still loads the libraries.
+void WaitUntilStatusHolds(QProcess& game, const QStringList& fields) {
     const QString status = QString("/proc/%1/status").arg(game.processId());
-    const QRegularExpression line(QString("^%1:\\s*([0-9a-f]+)$").arg(field), QRegularExpression::MultilineOption);
+    const QRegularExpression line(QString("^(?:%1):\\s*([0-9a-f]+)$").arg(fields.join('|')),
+                                  QRegularExpression::MultilineOption);
     QDeadlineTimer deadline(20000);
     for (;;) {
         QFile file(status);
-        const QRegularExpressionMatch m =
-            file.open(QIODevice::ReadOnly) ? line.match(QString::fromLatin1(file.readAll())) : line.match("");
-        if (m.hasMatch() && (m.captured(1).toULongLong(nullptr, 16) >> (SIGTERM - 1) & 1) != 0) return;
-        ASSERT_FALSE(deadline.hasExpired()) << "SIGTERM never showed in " << field;
+        const QString text = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+        for (QRegularExpressionMatchIterator m = line.globalMatch(text); m.hasNext();)
+            if ((m.next().captured(1).toULongLong(nullptr, 16) >> (SIGTERM - 1) & 1) != 0) return;
+        ASSERT_FALSE(deadline.hasExpired()) << "SIGTERM never showed in " << fields.join(' ').toStdString();
         ASSERT_EQ(game.state(), QProcess::Running) << game.readAllStandardError().toStdString();
         QThread::usleep(200);
     }
 }
 
-void WaitUntilCaught(QProcess& game) { WaitUntilStatusHolds(game, "SigCgt"); }
+void WaitUntilCaught(QProcess& game) { WaitUntilStatusHolds(game, {"SigCgt"}); }
 
 void ExpectEndedWithZero(QProcess& game) {
     ASSERT_TRUE(game.state() == QProcess::NotRunning || game.waitForFinished(10000));
@@ -385,7 +387,7 @@ TEST(Termination, BurstsOfSignalsEndTheGameWithZero) {
                 QProcess game;
                 StartGame(game, settings);
                 ASSERT_TRUE(game.waitForStarted(10000));
-                WaitUntilStatusHolds(game, started ? "SigCgt" : "SigBlk");
+                WaitUntilStatusHolds(game, started ? QStringList{"SigCgt"} : QStringList{"SigBlk", "SigCgt"});
                 for (int signal : burst.sent) {
                     ::kill(static_cast<pid_t>(game.processId()), signal);
                     if (burst.gapUs > 0) QThread::usleep(burst.gapUs);
