@@ -64,6 +64,13 @@ public:
         }
     }
 
+    // Sends `bytes` to the child's standard input.
+    void write(const QByteArray& bytes) {
+        process_.write(bytes);
+        process_.waitForBytesWritten(5000);
+    }
+    void closeInput() { process_.closeWriteChannel(); }
+
     // SIGTERM, as a session manager or `kill` sends it.
     void terminate() { process_.terminate(); }
 
