@@ -117,8 +117,8 @@ std::string StoredValues(const QString& path) {
 }
 
 // One fault: `make` lays it out in a fresh folder and adds to the child's environment (whose
-// HOME is that folder), `loads` is what the game starts with, `reason` the end of the one
-// report when the saves fail (none when they work), and `after` checks what is left.
+// HOME is that folder), `loads` is what the game starts with, `reason` what the one report
+// says when the saves fail (none when they work), and `after` checks what is left.
 // `inChild` runs in the child before it starts.
 struct Fault {
     const char* name;
@@ -157,7 +157,7 @@ void Check(const Fault& fault, const std::function<void()>& asUser = {}) {
     EXPECT_TRUE(child.out().contains(QByteArray("loaded ") + fault.loads)) << child.transcript();
     EXPECT_EQ(child.err().count(kReport), fault.reason ? 1 : 0) << child.transcript();
     if (fault.reason) {
-        EXPECT_TRUE(child.err().contains(QByteArray(": ") + fault.reason)) << child.transcript();
+        EXPECT_TRUE(child.err().contains(fault.reason)) << child.transcript();
     }
     fault.after(dir);
 }
@@ -268,7 +268,8 @@ TEST(SettingsFaults, TheGamePlaysWhateverLiesWhereTheSettingsBelong) {
              ASSERT_TRUE(WriteFile(d + "/config", "a file"));
              env.insert("XDG_CONFIG_HOME", d + "/config");
          },
-         kDefaults, "Not a directory", [&](const QString& d) { ExpectUnchanged(d + "/config", "a file"); }},
+         kDefaults, "/config/Dunivo: Not a directory",
+         [&](const QString& d) { ExpectUnchanged(d + "/config", "a file"); }},
         {"the config home cannot be made, even by root",
          [&](const QString&, QProcessEnvironment& env) { env.insert("XDG_CONFIG_HOME", "/proc/self/dunivo"); },
          kDefaults, "cannot make the folder /proc/self/dunivo",
@@ -292,7 +293,8 @@ TEST(SettingsFaults, TheGamePlaysWhateverLiesWhereTheSettingsBelong) {
              env.insert("XDG_CONFIG_HOME", kUnset);
              env.insert("HOME", d + "/home");
          },
-         kDefaults, "Not a directory", [&](const QString& d) { ExpectUnchanged(d + "/home", "a file"); }},
+         kDefaults, "/home/.config: Not a directory",
+         [&](const QString& d) { ExpectUnchanged(d + "/home", "a file"); }},
         {"a relative config home, which the XDG rules ignore",
          [&](const QString& d, QProcessEnvironment& env) {
              env.insert("XDG_CONFIG_HOME", "rel/conf");

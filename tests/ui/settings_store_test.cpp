@@ -2,18 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QObject>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "app.h"
@@ -129,6 +135,8 @@ TEST_F(RealSettingsStore, HandEditedValuesLoadAsBytesOrDefaults) {
     }
 }
 
+const SettingValues kSaved{{"Pong", "1"}, {"Speed", "42"}, {"Next", "0"}};
+
 // A save changes the three keys where they stand and keeps whatever else a user put in the
 // file; a text that QSettings would read otherwise than the lines look gives way to the three.
 TEST_F(RealSettingsStore, ASaveSetsTheThreeAndKeepsTheRestOfTheFile) {
@@ -155,11 +163,48 @@ TEST_F(RealSettingsStore, ASaveSetsTheThreeAndKeepsTheRestOfTheFile) {
         QFile::remove(file());
         if (!c.before.isNull()) write(c.before);
         QtSettingsStore store;
-        store.SaveSettings("Dunivo", "Settings", {{"Pong", "1"}, {"Speed", "42"}, {"Next", "0"}});
+        store.SaveSettings("Dunivo", "Settings", kSaved);
         EXPECT_EQ(contents().toStdString(), c.after.toStdString());
         EXPECT_EQ(QDir(home().path() + "/Dunivo").entryList(QDir::Files | QDir::Hidden).join(' '), "Dunivo.conf")
             << "a temporary or the lock is left";
     }
+}
+
+// A new file and the folders made for it are the user's to change; a file that was there keeps
+// the permissions it had.
+TEST_F(RealSettingsStore, ANewFileIsReadableByAllItsFolderOnlyByTheUser) {
+    auto mode = [](const QString& path) {
+        struct stat s {};
+        return ::stat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_mode & 07777 : 0U;
+    };
+    QtSettingsStore store;
+    store.SaveSettings("Dunivo", "Settings", kSaved);
+    EXPECT_EQ(mode(file()), 0644U);
+    EXPECT_EQ(mode(home().path() + "/Dunivo"), 0700U);
+    ASSERT_EQ(::chmod(QFile::encodeName(file()).constData(), 0600), 0);
+    store.SaveSettings("Dunivo", "Settings", kSaved);
+    EXPECT_EQ(mode(file()), 0600U);
+}
+
+// A save that has to wait for the lock makes its text afresh from what the holder left, so
+// that the holder's other keys survive.
+TEST_F(RealSettingsStore, ASaveWaitingForTheLockTakesInWhatTheHolderWrote) {
+    write("[Settings]\nPong=0\n");
+    QLockFile held(file() + ".lock");
+    ASSERT_TRUE(held.tryLock());
+    std::thread saving([] { QtSettingsStore().SaveSettings("Dunivo", "Settings", kSaved); });
+    // The waiting save's new file beside the old one, made from the old text.
+    QDeadlineTimer deadline(2000);
+    auto madeBeside = [&] {
+        for (const QFileInfo& f : QDir(home().path() + "/Dunivo").entryInfoList({"Dunivo.conf.*"}, QDir::Files))
+            if (f.suffix() != "lock" && f.size() > 0) return true;
+        return false;
+    };
+    while (!madeBeside() && !deadline.hasExpired()) QThread::msleep(1);
+    write("[Settings]\nPong=0\n[Holder]\nkept=1\n");
+    held.unlock();
+    saving.join();
+    EXPECT_EQ(contents(), "[Settings]\nPong=1\nNext=0\nSpeed=42\n[Holder]\nkept=1\n");
 }
 
 // Where the settings live, as the environment of a desktop session gives it. HOME, when unset
