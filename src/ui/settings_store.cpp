@@ -36,8 +36,8 @@ QString HomeFolder() {
     char buffer[16384];  // room for any sane entry's texts
     passwd entry{};
     passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) return {};
-    return QFile::decodeName(entry.pw_dir);
+    ::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found);  // `found` stays null on a failure
+    return found != nullptr ? QFile::decodeName(found->pw_dir) : QString();
 }
 
 QString ConfigHome() {

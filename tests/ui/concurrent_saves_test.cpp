@@ -76,7 +76,7 @@ TEST(ConcurrentSaves, TwoGamesClosingTogetherLeaveOneGamesWholeFile) {
         const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         if (text != Text(kA) && text != Text(kB)) {
             ++mixed;
-            ADD_FAILURE() << "round " << round << " left:\n" << text.toStdString();
+            ADD_FAILURE() << "round " << round << " left " << ::testing::PrintToString(text.toStdString());
         }
         const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         if (names != QStringList{"Dunivo.conf"}) {

@@ -136,7 +136,7 @@ void ExpectUnchanged(const QString& path, const QByteArray& bytes) {
 void ExpectSavedAt(const QString& path) { EXPECT_EQ(StoredValues(path), kSaved) << path.toStdString(); }
 
 // Runs the child for one fault and checks it. `asUser` runs the child without root's rights.
-void Check(const Fault& fault, const std::function<void()>& asUser = {}) {
+void Check(const Fault& fault, const std::function<void()>& asUser = {}, const QString& program = {}) {
     SCOPED_TRACE(fault.name);
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
@@ -146,6 +146,7 @@ void Check(const Fault& fault, const std::function<void()>& asUser = {}) {
     env.insert("LC_ALL", "C");  // the system's reasons in English
     fault.make(dir, env);
     ChildProcess child("play", env);
+    if (!program.isEmpty()) child.setProgram(program);
     child.setWorkingDirectory(dir);
     child.beforeExec([asUser, inChild = fault.inChild] {
         if (inChild) inChild();
@@ -347,10 +348,10 @@ TEST(SettingsFaults, TheGamePlaysWhateverLiesWhereTheSettingsBelong) {
     }
 }
 
-// Whether an unprivileged user can run this very binary: root reads and writes whatever the
+// Whether an unprivileged user can run the program: root reads and writes whatever the
 // permissions say, so the cases below drop root's rights in their child.
-bool UnprivilegedCanRunUs() {
-    QFileInfo info(QCoreApplication::applicationFilePath());
+bool UnprivilegedCanRun(const QString& program) {
+    QFileInfo info(program);
     if (!(info.permissions() & QFileDevice::ExeOther)) return false;
     for (QDir dir = info.dir(); !dir.isRoot(); dir.cdUp())
         if (!(QFileInfo(dir.path()).permissions() & QFileDevice::ExeOther)) return false;
@@ -362,10 +363,20 @@ constexpr uid_t kNobody = 65534;
 TEST(SettingsFaults, PermissionsTheUserLacksOnlyCostTheSave) {
     if (ChildRole() == "play") return PlayAndSaveTwice();
     std::function<void()> asUser;
+    QTemporaryDir elsewhere;  // for a copy of this program where the user can run it
+    QString program;
     if (::geteuid() == 0) {
-        if (!UnprivilegedCanRunUs())
-            GTEST_SKIP() << "running as root, which ignores permissions, and the test binary lies where an "
-                            "unprivileged user cannot run it";
+        constexpr QFile::Permissions kRunnable =
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+        if (!UnprivilegedCanRun(QCoreApplication::applicationFilePath())) {
+            program = elsewhere.path() + "/ui_tests";
+            ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program));
+            ASSERT_TRUE(QFile::setPermissions(elsewhere.path(), kRunnable) &&
+                        QFile::setPermissions(program, kRunnable));
+            if (!UnprivilegedCanRun(program))
+                GTEST_SKIP() << "running as root, which ignores permissions, and neither the test binary nor a copy "
+                                "in the temporary folder lies where an unprivileged user can run it";
+        }
         asUser = [] {
             // Between fork and exec: only system calls.
             if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
@@ -415,7 +426,7 @@ TEST(SettingsFaults, PermissionsTheUserLacksOnlyCostTheSave) {
                           },
                           kDefaults, unmadeHome.c_str(), [](const QString&) {}});
     }
-    for (const Fault& fault : faults) Check(fault, asUser);
+    for (const Fault& fault : faults) Check(fault, asUser, program);
 }
 
 }  // namespace
