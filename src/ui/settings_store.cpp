@@ -83,8 +83,8 @@ bool Locked(QLockFile& lock) {
         if (deadline.hasExpired()) {
             qint64 pid = 0;
             QString host, app;
-            if (lock.getLockInfo(&pid, &host, &app)) return false;
-            return lock.removeStaleLockFile() && lock.tryLock(std::chrono::milliseconds{0});
+            if (lock.getLockInfo(&pid, &host, &app) || !lock.removeStaleLockFile()) return false;
+            return lock.tryLock(std::chrono::milliseconds{0});
         }
         std::this_thread::sleep_for(kLockRetry);
     }

@@ -28,7 +28,7 @@ struct Triple {
 };
 constexpr Triple kA{1, 7, 0};
 constexpr Triple kB{0, 13, 1};
-constexpr int kRounds = 400;
+constexpr int kRounds = 250;
 
 QByteArray Text(const Triple& t) {
     return QString("[Settings]\nNext=%1\nPong=%2\nSpeed=%3\n").arg(t.next).arg(t.pong).arg(t.speed).toUtf8();

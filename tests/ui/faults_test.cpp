@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QObject>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -156,6 +158,10 @@ void Check(const Fault& fault, const std::function<void()>& asUser = {}, const Q
     ASSERT_TRUE(child.finish(10000)) << "the game hung\n" << child.transcript();
     EXPECT_TRUE(child.exitedWithZero()) << child.transcript();
     EXPECT_TRUE(child.out().contains(QByteArray("loaded ") + fault.loads)) << child.transcript();
+    static const QRegularExpression temporary(R"(^Dunivo\.conf\.\w{6}$)");
+    for (QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        EXPECT_FALSE(temporary.match(it.nextFileInfo().fileName()).hasMatch())
+            << "left behind: " << it.filePath().toStdString();
     EXPECT_EQ(child.err().count(kReport), fault.reason ? 1 : 0) << child.transcript();
     if (fault.reason) {
         EXPECT_TRUE(child.err().contains(fault.reason)) << child.transcript();
@@ -427,6 +433,23 @@ TEST(SettingsFaults, PermissionsTheUserLacksOnlyCostTheSave) {
                           kDefaults, unmadeHome.c_str(), [](const QString&) {}});
     }
     for (const Fault& fault : faults) Check(fault, asUser, program);
+    // With HOME unset and a user the password database does not know, there is no home at all.
+    constexpr uid_t kStranger = 54321;
+    if (asUser && ::getpwuid(kStranger) == nullptr) {
+        const Fault noHome{"no HOME, and no entry in the password database",
+                           [](const QString&, QProcessEnvironment& env) {
+                               env.insert("HOME", kUnset);
+                               env.insert("XDG_CONFIG_HOME", kUnset);
+                           },
+                           kDefaults, "dunivo: cannot save the settings: there is no home folder\n",
+                           [](const QString&) {}};
+        Check(
+            noHome,
+            [] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kStranger) != 0 || ::setuid(kStranger) != 0) ::_exit(126);
+            },
+            program);
+    }
 }
 
 }  // namespace

@@ -151,6 +151,7 @@ TEST_F(RealSettingsStore, ASaveSetsTheThreeAndKeepsTheRestOfTheFile) {
         {"other groups and a missing key",
          "[General]\nname=x\n\n[Settings]\nPong=0\n\n[Other]\nlist=\"a, b\"\nPong=7\n",
          "[General]\nname=x\n\n[Settings]\nPong=1\nNext=0\nSpeed=42\n\n[Other]\nlist=\"a, b\"\nPong=7\n"},
+        {"one byte", "x", "x\n\n[Settings]\nNext=0\nPong=1\nSpeed=42\n"},
         {"no section yet and no last line break", "[Other]\nk=v",
          "[Other]\nk=v\n\n[Settings]\nNext=0\nPong=1\nSpeed=42\n"},
         {"a key twice and the section twice", "[Settings]\nPong=0\nPong=0\n[Settings]\n Speed = 9\n",
