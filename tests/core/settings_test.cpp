@@ -15,10 +15,11 @@ namespace {
 class AddressedSettings : public MemorySettings {
 public:
     std::vector<std::string> addressedWrites;  // "application/section/key=value"
-    void SaveSetting(const std::string& application, const std::string& section, const std::string& key,
-                     const std::string& value) override {
-        addressedWrites.push_back(application + "/" + section + "/" + key + "=" + value);
-        MemorySettings::SaveSetting(application, section, key, value);
+    void SaveSettings(const std::string& application, const std::string& section,
+                      const SettingValues& values) override {
+        for (const auto& [key, value] : values)
+            addressedWrites.push_back(application + "/" + section + "/" + key + "=" + value);
+        MemorySettings::SaveSettings(application, section, values);
     }
 };
 
@@ -86,7 +87,7 @@ TEST(Settings, AStoredTextIsAByteFromZeroTo255) {
     }
 }
 
-TEST(Settings, SaveWritesTheThreeInOrderAsDecimalTextThatLoadsBack) {
+TEST(Settings, SaveWritesTheThreeAtOnceInOrderAsDecimalTextThatLoadsBack) {
     struct Case {
         std::uint8_t pong, speed, next;
     };
@@ -97,6 +98,7 @@ TEST(Settings, SaveWritesTheThreeInOrderAsDecimalTextThatLoadsBack) {
         saved.Speed = c.speed;
         saved.AutoNext = c.next;
         SaveSettings(store, saved);
+        EXPECT_EQ(store.saves, 1) << "the three go to the store in one save";
         EXPECT_EQ(store.addressedWrites, (std::vector<std::string>{
                                              "Dunivo/Settings/Pong=" + std::to_string(c.pong),
                                              "Dunivo/Settings/Speed=" + std::to_string(c.speed),

@@ -41,6 +41,8 @@ public:
         process_.setProcessEnvironment(env);
     }
 
+    // Another copy of the test program, run from where it lies.
+    void setProgram(const QString& program) { process_.setProgram(program); }
     // Runs another copy of the test program, placed in `folder`: a hard link where it can be
     // (on the program's own disk), else a copy. False when neither can be made.
     bool runFrom(const QString& folder) {
@@ -76,6 +78,13 @@ public:
             process_.waitForReadyRead(static_cast<int>(left));
         }
     }
+
+    // Sends `bytes` to the child's standard input.
+    void write(const QByteArray& bytes) {
+        process_.write(bytes);
+        process_.waitForBytesWritten(5000);
+    }
+    void closeInput() { process_.closeWriteChannel(); }
 
     // SIGTERM, as a session manager or `kill` sends it.
     void terminate() { process_.terminate(); }

@@ -76,11 +76,14 @@ public:
         auto it = values.find(section + "/" + key);
         return it == values.end() ? fallback : it->second;
     }
-    void SaveSetting(const std::string&, const std::string& section, const std::string& key,
-                     const std::string& value) override {
-        values[section + "/" + key] = value;
-        writes.emplace_back(key, value);
+    void SaveSettings(const std::string&, const std::string& section, const SettingValues& saved) override {
+        for (const auto& [key, value] : saved) {
+            values[section + "/" + key] = value;
+            writes.emplace_back(key, value);
+        }
+        ++saves;
     }
+    int saves = 0;  // calls of SaveSettings
     std::vector<std::string> reads;
 };
 

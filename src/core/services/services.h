@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace dunivo {
 
@@ -40,14 +42,19 @@ public:
     virtual void Play(const std::string& path) = 0;
 };
 
+// Keys and their texts, in the order they are written.
+using SettingValues = std::vector<std::pair<std::string, std::string>>;
+
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
     // The stored text, or `fallback` when the key is missing.
     virtual std::string GetSetting(const std::string& application, const std::string& section, const std::string& key,
                                    const std::string& fallback) = 0;
-    virtual void SaveSetting(const std::string& application, const std::string& section, const std::string& key,
-                             const std::string& value) = 0;
+    // Stores all of `values` in one go: whoever reads the store afterwards finds either all
+    // of them or, when the save fails, none.
+    virtual void SaveSettings(const std::string& application, const std::string& section,
+                              const SettingValues& values) = 0;
 };
 
 class EventPump {

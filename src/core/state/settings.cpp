@@ -50,9 +50,10 @@ void LoadSettings(SettingsStore& store, GameStuff& game) {
 }
 
 void SaveSettings(SettingsStore& store, const GameStuff& game) {
-    store.SaveSetting(kSettingsApplication, kSettingsSection, kPong.key, std::to_string(game.Pong));
-    store.SaveSetting(kSettingsApplication, kSettingsSection, kSpeed.key, std::to_string(game.Speed));
-    store.SaveSetting(kSettingsApplication, kSettingsSection, kNext.key, std::to_string(game.AutoNext));
+    store.SaveSettings(kSettingsApplication, kSettingsSection,
+                       {{kPong.key, std::to_string(game.Pong)},
+                        {kSpeed.key, std::to_string(game.Speed)},
+                        {kNext.key, std::to_string(game.AutoNext)}});
 }
 
 }  // namespace dunivo
