@@ -342,7 +342,7 @@ class Worker:
     def build_targets(self, targets, jobs=1):
         return subprocess.run(
             ["cmake", "--build", str(self.build), "-j", str(jobs), "--target", *targets],
-            capture_output=True, text=True,
+            capture_output=True, text=True, errors="replace",
         )
 
     def run_program(self, program, timeout):
@@ -353,8 +353,9 @@ class Worker:
         else:
             command = [str(self.build / "bin" / program), "--gtest_fail_fast", "--gtest_brief=1"]
         try:
-            run = subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout, cwd=self.build,
-                                 preexec_fn=limit_memory)
+            # A mutant may make a test print any bytes at all.
+            run = subprocess.run(command, capture_output=True, text=True, errors="replace", env=env, timeout=timeout,
+                                 cwd=self.build, preexec_fn=limit_memory)
         except subprocess.TimeoutExpired:
             return False, f"no end within {timeout:.0f} s"
         if run.returncode == 0:
