@@ -161,7 +161,7 @@ TEST_F(StripAccessibility, ChangesAreSignalledAndAnnouncedStatusFirst) {
     for (const Change& change : changes) {
         SeenEvents::events().clear();
         for (const auto& [label, text] : change.texts) label->Caption = text;
-        window().showState();
+        window().advance();
         EXPECT_EQ(SeenEvents::announcements(), change.said);
         for (const auto& [label, text] : change.texts)
             EXPECT_TRUE(SeenEvents::sawAbout(QAccessible::NameChanged, window().labelOf(*label))) << text;
@@ -169,7 +169,7 @@ TEST_F(StripAccessibility, ChangesAreSignalledAndAnnouncedStatusFirst) {
     EXPECT_EQ(Reading(window().labelOf(game().lblBlueScore)).toStdString(), "Skóre modrého 2");
 
     SeenEvents::events().clear();
-    window().showState();
+    window().advance();
     EXPECT_EQ(SeenEvents::announcements(), "") << "nothing changed, nothing said";
 
     // Back from another window, the player hears the whole strip again, though nothing changed
@@ -242,9 +242,9 @@ TEST_F(StripAccessibility, WhereTheOtherTankIsAndWhereEachShellFellAreSaidInOrde
 TEST_F(StripAccessibility, TwoAnnouncementsInARowAreBothThereToRead) {
     SeenEvents::events().clear();
     game().lblAng.Caption = "61";
-    window().showState();
+    window().advance();
     game().lblAng.Caption = "62";
-    window().showState();
+    window().advance();
     std::vector<QObject*> shown;
     for (const SeenEvents::Event& e : SeenEvents::events())
         if (e.type == QAccessible::ObjectShow && e.role == QAccessible::Notification) shown.push_back(e.object);

@@ -245,7 +245,7 @@ TEST_F(WindowStartUp, TheWindowOpensCentredWithEveryControlAtItsPlace) {
     game.lblBlueScore.Caption = "10";
     game.lblStat.Caption = "Stiskněte mezerník";
     game.lblStat.ForeColor = kBlack;
-    window.showState();
+    window.advance();
     expectPlaces();
 }
 
