@@ -15,7 +15,8 @@ PlayfieldWidget::PlayfieldWidget(const PictureBox& field, QWidget* parent)
     : QWidget(parent),
       // Wraps the core's pixels without copying them.
       image_(reinterpret_cast<const uchar*>(field.Bits()), field.Width(), field.Height(), field.Width() * 4,
-             QImage::Format_RGB32) {
+             QImage::Format_RGB32),
+      shellCursor_(FieldCursorImage()) {
     setFixedSize(field.Width(), field.Height());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -31,7 +32,7 @@ void PlayfieldWidget::showPointer(MousePointer pointer) {
     switch (pointer) {
     case MousePointer::Default: unsetCursor(); break;
     case MousePointer::Arrow: setCursor(Qt::ArrowCursor); break;
-    case MousePointer::Custom: setCursor(FieldCursorImage()); break;
+    case MousePointer::Custom: setCursor(shellCursor_); break;
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QCursor>
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -26,6 +27,8 @@ protected:
 
 private:
     QImage image_;
+    // Made once: a cursor made afresh for every shot costs more than the shot's landing.
+    const QCursor shellCursor_;
     std::function<void()> afterFirstFrame_;
 };
 
