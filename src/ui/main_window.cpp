@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <tuple>
 
@@ -29,6 +30,9 @@ struct MainWindow::StripLabel {
     Qt::Alignment alignment;
     int anchorX = 0;  // the kept edge or centre, in the strip's coordinates
     QString meaning;  // of a value no caption labels, for a screen reader
+    // Each text's size, laid out once: a label's texts come back (the phases, the aims),
+    // and laying one out costs more than the landing of a shot.
+    std::map<std::string, QSize> sizes;
 };
 
 namespace {
@@ -170,11 +174,11 @@ QLabel* MainWindow::addLabel(Label Game::*label, int x, int y, Qt::Alignment ali
     if (font != nullptr) widget->setFont(*font);
     widget->setAlignment(alignment | Qt::AlignTop);
     widget->move(x + kStripBorder, y + kStripBorder);
-    labels_[View::TextOf(label) - View::kLabelText] = {widget, alignment, x + kStripBorder, meaning};
+    labels_[View::TextOf(label) - View::kLabelText] = {widget, alignment, x + kStripBorder, meaning, {}};
     return widget;
 }
 
-void MainWindow::showLabel(const StripLabel& strip, const Label& label, bool text, bool colour) {
+void MainWindow::showLabel(StripLabel& strip, const Label& label, bool text, bool colour) {
     if (colour) {
         QPalette palette = strip.widget->palette();
         palette.setColor(QPalette::WindowText, ToQColor(label.ForeColor));
@@ -183,7 +187,13 @@ void MainWindow::showLabel(const StripLabel& strip, const Label& label, bool tex
     if (!text) return;
     strip.widget->setText(QString::fromStdString(label.Caption));
     if (!strip.meaning.isEmpty()) strip.widget->setAccessibleName(strip.meaning + ' ' + strip.widget->text());
-    strip.widget->adjustSize();
+    const auto [size, fresh] = strip.sizes.try_emplace(label.Caption);
+    if (fresh) {
+        strip.widget->adjustSize();
+        size->second = strip.widget->size();
+    } else {
+        strip.widget->resize(size->second);
+    }
     int left = strip.anchorX;
     if (strip.alignment & Qt::AlignRight) left = strip.anchorX - strip.widget->width();
     if (strip.alignment & Qt::AlignHCenter) left = strip.anchorX - strip.widget->width() / 2;

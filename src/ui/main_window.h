@@ -64,7 +64,7 @@ private:
     void sleepUntil(std::optional<double> at);
     QLabel* addLabel(Label Game::*label, int x, int y, Qt::Alignment alignment, const QFont* font,
                      const QString& meaning = {});
-    void showLabel(const StripLabel& strip, const Label& label, bool text, bool colour);
+    void showLabel(StripLabel& strip, const Label& label, bool text, bool colour);
 
     Game& game_;
     Clock& clock_;
