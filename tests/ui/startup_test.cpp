@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -239,12 +240,20 @@ TEST_F(WindowStartUp, TheWindowOpensCentredWithEveryControlAtItsPlace) {
     };
     expectPlaces();
     // Shorter and longer texts, as a game brings them.
+    const std::array<Label*, 5> changed{&game.lblAng, &game.lblPow, &game.lblRedScore, &game.lblBlueScore,
+                                        &game.lblStat};
+    std::array<Label, 5> first;
+    for (std::size_t i = 0; i < changed.size(); ++i) first[i] = *changed[i];
     game.lblAng.Caption = "5";
     game.lblPow.Caption = "1000";
     game.lblRedScore.Caption = "10";
     game.lblBlueScore.Caption = "10";
     game.lblStat.Caption = "Stiskněte mezerník";
     game.lblStat.ForeColor = kBlack;
+    window.advance();
+    expectPlaces();
+    // And the first texts again, each at its own size, not at the one before it.
+    for (std::size_t i = 0; i < changed.size(); ++i) *changed[i] = first[i];
     window.advance();
     expectPlaces();
 }
