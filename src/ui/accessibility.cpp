@@ -58,7 +58,7 @@ void Announcer::announce(const View& view, View::Changes changes) {
     QStringList words;
     for (const Part& part : parts_) {
         if (!changes[part.part]) continue;
-        const std::string& text = view.Text(part.part);
+        const std::string text = view.Text(part.part);
         if (text.empty()) continue;
         const QString shown = QString::fromStdString(text);
         words << (part.meaning.isEmpty() ? shown : part.meaning + ' ' + shown);

@@ -14,10 +14,11 @@ View View::Of(Game& game, bool takeField) {
     for (std::size_t i = 0; i < kLabelCount; ++i) view.labels[i] = game.*kLabels[i];
     view.pointer = game.pctField.mousePointer;
     view.situation = SituationOf(game);
-    view.lean = LeanPhrase(game.scrAngle.Value());
-    view.newGame = {game.GamesStarted, NewGamePhrase(game.TwoPlayers)};
-    view.shot = {game.LastShot.count, ShotPhrase(game.LastShot)};
-    view.pause = {game.PauseToggles, PausePhrase(game.tmTimer.Enabled)};
+    view.gamesStarted = game.GamesStarted;
+    view.twoPlayers = game.TwoPlayers;
+    view.shot = game.LastShot;
+    view.pauseToggles = game.PauseToggles;
+    view.flightGoesOn = game.tmTimer.Enabled;
     if (game.pctField.Touched()) {
         if (takeField)
             view.field = game.pctField.TakeDirty();
@@ -37,10 +38,10 @@ View::Changes View::ChangesSince(const std::optional<View>& shown) const {
     changes[kPowerBar] = power != before.power;
     changes[kPointer] = pointer != before.pointer;
     changes[kSituation] = situation != before.situation;
-    changes[kLean] = lean != before.lean;
-    changes[kNewGame] = newGame.count != before.newGame.count;
+    changes[kLean] = LeanPhrase(angle) != LeanPhrase(before.angle);
+    changes[kNewGame] = gamesStarted != before.gamesStarted;
     changes[kShot] = shot.count != before.shot.count;
-    changes[kPause] = pause.count != before.pause.count;
+    changes[kPause] = pauseToggles != before.pauseToggles;
     for (std::size_t i = 0; i < kLabelCount; ++i) {
         changes[kLabelText + i] = labels[i].Caption != before.labels[i].Caption;
         changes[kLabelColour + i] = labels[i].ForeColor != before.labels[i].ForeColor;
@@ -51,13 +52,13 @@ View::Changes View::ChangesSince(const std::optional<View>& shown) const {
     return changes;
 }
 
-const std::string& View::Text(Part part) const {
+std::string View::Text(Part part) const {
     switch (part) {
     case kSituation: return situation;
-    case kLean: return lean;
-    case kNewGame: return newGame.phrase;
-    case kShot: return shot.phrase;
-    case kPause: return pause.phrase;
+    case kLean: return LeanPhrase(angle);
+    case kNewGame: return NewGamePhrase(twoPlayers);
+    case kShot: return ShotPhrase(shot);
+    case kPause: return PausePhrase(flightGoesOn);
     default: return labels[part - kLabelText].Caption;
     }
 }

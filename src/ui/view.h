@@ -39,19 +39,14 @@ struct View {
     };
     using Changes = std::bitset<kParts>;
 
-    // News rather than a state: said each time its count moves, even in the same words.
-    struct News {
-        unsigned count = 0;
-        std::string phrase;
-    };
-
     // The part that stands for the text of `label`, one of kLabels.
     static constexpr Part TextOf(Label Game::*label) {
         std::size_t i = 0;
         while (kLabels[i] != label) ++i;
         return static_cast<Part>(kLabelText + i);
     }
-    // Whether a part is news.
+    // Whether a part is news rather than a state: news is said each time its count moves,
+    // even in the same words.
     static constexpr bool IsNews(Part part) { return part == kNewGame || part == kShot || part == kPause; }
 
     // Looks at the game. The field's changes since they were last taken are taken when
@@ -60,8 +55,9 @@ struct View {
     // What differs from `shown`, the view shown before; before the first, every state
     // differs, and news counts from none.
     Changes ChangesSince(const std::optional<View>& shown) const;
-    // The words of a part that has some: a label's text, a phrase, a news item's phrase.
-    const std::string& Text(Part part) const;
+    // The words a screen reader says for a part: a label's text or a phrase. Not for the
+    // caption, the bars or the pointer.
+    std::string Text(Part part) const;
 
     std::string caption;
     std::string endCaption;
@@ -69,12 +65,13 @@ struct View {
     int power = 0;
     std::array<Label, kLabelCount> labels;
     MousePointer pointer = MousePointer::Default;
-    // What the announcer says besides the labels.
+    // What the announcer speaks from besides the labels and the angle.
     std::string situation;  // where the other tank stands, while a player is to play
-    std::string lean;       // which way the barrel leans
-    News newGame;
-    News shot;
-    News pause;
+    unsigned gamesStarted = 0;
+    Flag twoPlayers = kFalse;
+    ShotResult shot;  // with the count of flights ended
+    unsigned pauseToggles = 0;
+    bool flightGoesOn = false;  // the flight timer runs
     // The field's pixels that differ from what the screen last showed; empty when none do
     // or when they were left for a later frame.
     DirtyRegion field;
