@@ -237,6 +237,19 @@ TEST_F(StripAccessibility, WhereTheOtherTankIsAndWhereEachShellFellAreSaidInOrde
         << "the same landing as before, said again";
     EXPECT_EQ(say([&] { g.scrAngle.Set(-g.scrAngle.Value()); }), "doprava") << "the lean alone changed";
     EXPECT_EQ(say([&] { g.scrAngle.Set(0); }), "Úhel 90");
+    // Two shells in a row out over the left edge, one from each side: the same words, said twice.
+    const std::string leftTheField = "Střela vyletěla z bojiště vlevo, ";
+    for (int shell = 0; shell < 2; ++shell) {
+        const std::string said = say([&] {
+            g.Fire();
+            window().wakeTimer().stop();
+            g.ShotX = 5 * 15;
+            g.ShotY = 100 * 15;
+            g.ShotSpeed = {-200, 0};
+            while (g.Flying != kFalse) g.tmTimer_Timer();
+        });
+        EXPECT_EQ(said.substr(0, leftTheField.size()), leftTheField) << "shell " << shell;
+    }
 }
 
 TEST_F(StripAccessibility, TwoAnnouncementsInARowAreBothThereToRead) {
