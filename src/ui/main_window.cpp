@@ -26,12 +26,12 @@ namespace dunivo::ui {
 
 // A label that sizes itself to its text and keeps one edge (or its centre) in place.
 struct MainWindow::StripLabel {
-    QLabel* widget = nullptr;
+    QLabel* widget;
     Qt::Alignment alignment;
-    int anchorX = 0;  // the kept edge or centre, in the strip's coordinates
+    int anchorX;  // the kept edge or centre, in the strip's coordinates
     QString meaning;  // of a value no caption labels, for a screen reader
     // Each text's size, laid out once: a label's texts come back (the phases, the aims),
-    // and laying one out costs more than the landing of a shot.
+    // and laying a text out again was the dearest part of showing it.
     std::map<std::string, QSize> sizes;
 };
 
