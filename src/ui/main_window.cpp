@@ -26,9 +26,10 @@ namespace dunivo::ui {
 
 // A label that sizes itself to its text and keeps one edge (or its centre) in place.
 struct MainWindow::StripLabel {
+    Label Game::*label;
     QLabel* widget;
     Qt::Alignment alignment;
-    int anchorX;  // the kept edge or centre, in the strip's coordinates
+    int anchorX;      // the kept edge or centre, in the strip's coordinates
     QString meaning;  // of a value no caption labels, for a screen reader
     // Each text's size, laid out once: a label's texts come back (the phases, the aims),
     // and laying a text out again was the dearest part of showing it.
@@ -174,7 +175,7 @@ QLabel* MainWindow::addLabel(Label Game::*label, int x, int y, Qt::Alignment ali
     if (font != nullptr) widget->setFont(*font);
     widget->setAlignment(alignment | Qt::AlignTop);
     widget->move(x + kStripBorder, y + kStripBorder);
-    labels_[View::TextOf(label) - View::kLabelText] = {widget, alignment, x + kStripBorder, meaning, {}};
+    labels_[View::TextOf(label) - View::kLabelText] = {label, widget, alignment, x + kStripBorder, meaning, {}};
     return widget;
 }
 
@@ -201,8 +202,8 @@ void MainWindow::showLabel(StripLabel& strip, const Label& label, bool text, boo
 }
 
 QLabel* MainWindow::labelOf(const Label& label) const {
-    for (std::size_t i = 0; i < View::kLabelCount; ++i)
-        if (&(game_.*View::kLabels[i]) == &label) return labels_[i].widget;
+    for (const StripLabel& strip : labels_)
+        if (&(game_.*strip.label) == &label) return strip.widget;
     return nullptr;
 }
 
