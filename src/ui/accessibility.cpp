@@ -32,7 +32,7 @@ void SetAccessibleRole(QWidget* widget, QAccessible::Role role) {
 Announcer::Announcer(std::vector<Part> parts, const std::optional<View>& shown, QWidget* parent)
     : QObject(parent), window_(parent->window()), parts_(std::move(parts)), shown_(shown) {
     for (const Part& part : parts_)
-        if (!View::IsNews(part.part)) states_.set(part.part);
+        if (!View::isNews(part.part)) states_.set(part.part);
     for (QWidget*& notification : notifications_) {
         notification = new QWidget(parent);
         SetAccessibleRole(notification, QAccessible::Notification);
@@ -58,7 +58,7 @@ void Announcer::announce(const View& view, View::Changes changes) {
     QStringList words;
     for (const Part& part : parts_) {
         if (!changes[part.part]) continue;
-        const std::string text = view.Text(part.part);
+        const std::string text = view.text(part.part);
         if (text.empty()) continue;
         const QString shown = QString::fromStdString(text);
         words << (part.meaning.isEmpty() ? shown : part.meaning + ' ' + shown);

@@ -27,7 +27,7 @@ public:
         View::Part part;  // its words in the view; an empty text is not said
     };
     // The notifications are children of `parent`; its window's activation has all said, from
-    // `shown`, the view the window shows. News (View::IsNews) is said each time its count
+    // `shown`, the view the window shows. News (View::isNews) is said each time its count
     // moves, and not again when the whole strip is said; after a new game all is said.
     Announcer(std::vector<Part> parts, const std::optional<View>& shown, QWidget* parent);
 

@@ -119,13 +119,13 @@ MainWindow::MainWindow(Game& game, Clock& clock)
     announcer_ = new Announcer({{"", View::kNewGame},
                                 {"", View::kShot},
                                 {"", View::kPause},
-                                {"", View::TextOf(&Game::lblStat)},
+                                {"", View::textOf(&Game::lblStat)},
                                 {"", View::kSituation},
-                                {kRedScore, View::TextOf(&Game::lblRedScore)},
-                                {kBlueScore, View::TextOf(&Game::lblBlueScore)},
-                                {"Úhel", View::TextOf(&Game::lblAng)},
+                                {kRedScore, View::textOf(&Game::lblRedScore)},
+                                {kBlueScore, View::textOf(&Game::lblBlueScore)},
+                                {"Úhel", View::textOf(&Game::lblAng)},
                                 {"", View::kLean},
-                                {"Síla", View::TextOf(&Game::lblPow)}},
+                                {"Síla", View::textOf(&Game::lblPow)}},
                                shown_, strip_);
 
     wakeTimer_.setTimerType(Qt::PreciseTimer);
@@ -175,7 +175,7 @@ QLabel* MainWindow::addLabel(Label Game::*label, int x, int y, Qt::Alignment ali
     if (font != nullptr) widget->setFont(*font);
     widget->setAlignment(alignment | Qt::AlignTop);
     widget->move(x + kStripBorder, y + kStripBorder);
-    labels_[View::TextOf(label) - View::kLabelText] = {label, widget, alignment, x + kStripBorder, meaning, {}};
+    labels_[View::textOf(label) - View::kLabelText] = {label, widget, alignment, x + kStripBorder, meaning, {}};
     return widget;
 }
 
@@ -228,8 +228,8 @@ void MainWindow::advance(bool woken) {
     // microsecond allows for the clock's rounding.
     const double now = clock_.Monotonic();
     const double frame = FrameSeconds(screen()->refreshRate());
-    View view = View::Of(game_, woken || now >= lastPaint_ + frame - 1e-6);
-    showView(view, view.ChangesSince(shown_));
+    View view = View::of(game_, woken || now >= lastPaint_ + frame - 1e-6);
+    showView(view, view.changesSince(shown_));
     if (!view.field.empty()) lastPaint_ = now;
 
     // The screen shows a frame at most every refresh: the ticks due by then run together,

@@ -76,8 +76,8 @@ private:
     Announcer* announcer_ = nullptr;
     QAction* end_ = nullptr;
     QTimer wakeTimer_;
-    // On the game's clock: the screen's frame paces the wakes from the last one, and the
-    // field's paints from the last one.
+    // On the game's clock: a frame of the screen paces the wakes from the last wake, and the
+    // field's paints from its last paint.
     double lastWake_ = -1e9;
     double lastPaint_ = -1e9;
     std::vector<StripLabel> labels_;  // in the order of View::kLabels

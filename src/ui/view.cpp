@@ -5,7 +5,7 @@
 
 namespace dunivo::ui {
 
-View View::Of(Game& game, bool takeField) {
+View View::of(Game& game, bool takeField) {
     View view;
     view.caption = game.Caption;
     view.endCaption = game.mnuEndCaption;
@@ -28,7 +28,7 @@ View View::Of(Game& game, bool takeField) {
     return view;
 }
 
-View::Changes View::ChangesSince(const std::optional<View>& shown) const {
+View::Changes View::changesSince(const std::optional<View>& shown) const {
     const View none;
     const View& before = shown ? *shown : none;
     Changes changes;
@@ -48,11 +48,11 @@ View::Changes View::ChangesSince(const std::optional<View>& shown) const {
     }
     if (!shown)
         for (std::size_t part = 0; part < kParts; ++part)
-            if (!IsNews(static_cast<Part>(part))) changes.set(part);
+            if (!isNews(static_cast<Part>(part))) changes.set(part);
     return changes;
 }
 
-std::string View::Text(Part part) const {
+std::string View::text(Part part) const {
     switch (part) {
     case kSituation: return situation;
     case kLean: return LeanPhrase(angle);

@@ -40,24 +40,24 @@ struct View {
     using Changes = std::bitset<kParts>;
 
     // The part that stands for the text of `label`, one of kLabels.
-    static constexpr Part TextOf(Label Game::*label) {
+    static constexpr Part textOf(Label Game::*label) {
         std::size_t i = 0;
         while (kLabels[i] != label) ++i;
         return static_cast<Part>(kLabelText + i);
     }
     // Whether a part is news rather than a state: news is said each time its count moves,
     // even in the same words.
-    static constexpr bool IsNews(Part part) { return part == kNewGame || part == kShot || part == kPause; }
+    static constexpr bool isNews(Part part) { return part == kNewGame || part == kShot || part == kPause; }
 
     // Looks at the game. The field's changes since they were last taken are taken when
     // `takeField` says a frame may show them; otherwise they stay for a later look.
-    static View Of(Game& game, bool takeField);
+    static View of(Game& game, bool takeField);
     // What differs from `shown`, the view shown before; before the first, every state
     // differs, and news counts from none.
-    Changes ChangesSince(const std::optional<View>& shown) const;
+    Changes changesSince(const std::optional<View>& shown) const;
     // The words a screen reader says for a part: a label's text or a phrase. Not for the
     // caption, the bars or the pointer.
-    std::string Text(Part part) const;
+    std::string text(Part part) const;
 
     std::string caption;
     std::string endCaption;
