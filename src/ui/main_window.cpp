@@ -250,7 +250,7 @@ void MainWindow::showView(const View& view, View::Changes changes) {
         const QSignalBlocker block(widget);
         widget->setValue(value);
     }
-    for (std::size_t i = 0; i < View::kLabelCount; ++i)
+    for (std::size_t i = 0; i != View::kLabelCount; ++i)
         showLabel(labels_[i], view.labels[i], changes[View::kLabelText + i], changes[View::kLabelColour + i]);
     announcer_->announce(view, changes);
     if (changes[View::kPointer]) field_->showPointer(view.pointer);

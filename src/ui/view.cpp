@@ -11,7 +11,7 @@ View View::of(Game& game, bool takeField) {
     view.endCaption = game.mnuEndCaption;
     view.angle = game.scrAngle.Value();
     view.power = game.scrPower.Value();
-    for (std::size_t i = 0; i < kLabelCount; ++i) view.labels[i] = game.*kLabels[i];
+    for (std::size_t i = 0; i != kLabelCount; ++i) view.labels[i] = game.*kLabels[i];
     view.pointer = game.pctField.mousePointer;
     view.situation = SituationOf(game);
     view.gamesStarted = game.GamesStarted;
@@ -42,7 +42,7 @@ View::Changes View::changesSince(const std::optional<View>& shown) const {
     changes[kNewGame] = gamesStarted != before.gamesStarted;
     changes[kShot] = shot.count != before.shot.count;
     changes[kPause] = pauseToggles != before.pauseToggles;
-    for (std::size_t i = 0; i < kLabelCount; ++i) {
+    for (std::size_t i = 0; i != kLabelCount; ++i) {
         changes[kLabelText + i] = labels[i].Caption != before.labels[i].Caption;
         changes[kLabelColour + i] = labels[i].ForeColor != before.labels[i].ForeColor;
     }

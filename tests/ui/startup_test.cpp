@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -118,6 +119,43 @@ TEST_F(WindowStartUp, TheWindowOpensWithTheFirstGameReadyForRed) {
 }
 
 // Keys and a screen reader's attention go to the field as soon as the window is active.
+// After an entry the window shows each thing the entry changed in the game, each on its own.
+TEST_F(WindowStartUp, AnEntryShowsWhatItChangedInTheGame) {
+    ui::MainWindow& window = app->window();
+    Game& game = app->game();
+    QAction* end = nullptr;
+    for (QAction* action : window.findChildren<QAction*>())
+        if (action->text() == "Konec\tAlt+F4") end = action;
+    ASSERT_NE(end, nullptr);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> shown;
+    };
+    const Change changes[] = {
+        {.what = "the title",
+         .make = [&] { game.Caption = "Dunivo - Dva hráči"; },
+         .shown = [&] { return window.windowTitle() == "Dunivo - Dva hráči"; }},
+        {.what = "the End item",
+         .make = [&] { game.mnuEndCaption = "&Konec"; },
+         .shown = [&] { return end->text() == "&Konec"; }},
+        {.what = "the angle bar",
+         .make = [&] { game.scrAngle.Set(-45); },
+         .shown = [&] { return window.angleBar()->value() == -45; }},
+        {.what = "the power bar",
+         .make = [&] { game.scrPower.Set(700); },
+         .shown = [&] { return window.powerBar()->value() == 700; }},
+        {.what = "the status's colour",
+         .make = [&] { game.lblStat.ForeColor = kPureBlue; },
+         .shown = [&] { return window.statusLabel()->palette().color(QPalette::WindowText) == QColor(0, 0, 255); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        window.enter(change.make);
+        EXPECT_TRUE(change.shown());
+    }
+}
+
 TEST_F(WindowStartUp, TheFieldHasTheFocusWhenTheWindowIsActive) {
     app->window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
