@@ -3,7 +3,8 @@
 # Measures the whole program on a virtual X display: start-up and peak memory against a
 # bare Qt window, CPU while idle and during the waits, and flights against the floor for a
 # flight (dunivo-floor-flight) woken at the flight's interval and once a frame, with the
-# wake-ups, paints and ticks of each.
+# wake-ups, paints and ticks of each, and back-to-back flights with their ends (landings and
+# shots) against the floor woken once a frame.
 # Usage: bench/measure.sh   (after a build; see docs/performance.md)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -79,4 +80,16 @@ for speed in 1 10; do
     "floor at ${speed} ms $floor_cpu %, $(column floor 2) wake-ups/s, $(column floor 3) paints/s;" \
     "floor at 16 ms $frame_cpu %, $(column frame 2) wake-ups/s, $(column frame 3) paints/s;" \
     "ratio $(ratio "$game_cpu" "$floor_cpu") to the first, $(ratio "$game_cpu" "$frame_cpu") to the second"
+done
+# Back-to-back flights with their ends: each landing, the Space pressed as it lands and the
+# shot that follows count with the flights, against the floor woken once a frame.
+for speed in 1 10; do
+  : >"$config/game" && : >"$config/frame"
+  for _ in $(seq "$flight_runs"); do
+    "$bin/dunivo-measure" shots "$speed" 3 2>/dev/null | flight_figures >>"$config/game"
+    "$bin/dunivo-floor-flight" "$speed" 3 16 2>/dev/null | flight_figures >>"$config/frame"
+  done
+  game_cpu=$(column game 1); frame_cpu=$(column frame 1)
+  echo "flights with their ends at Speed $speed (median of $flight_runs): game $game_cpu % of a core," \
+    "floor at 16 ms $frame_cpu %, ratio $(ratio "$game_cpu" "$frame_cpu")"
 done

@@ -2,12 +2,14 @@
 // Measurements of the real program on a real display: start-up to the first painted frame,
 // CPU while idle and during the waits, and the flight timer's achieved rate.
 // Usage: dunivo-measure startup <t0-ns> | sound | idle <s> | pause | explosion | flight <speed> <s>
+//                     | shots <speed> <s>
 // <t0-ns> is CLOCK_REALTIME in nanoseconds taken by the caller just before starting us.
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QTimer>
 #include <chrono>
@@ -198,6 +200,47 @@ int Flights(int speed, double seconds) {
     return 0;
 }
 
+// Back-to-back flights as two players at one keyboard play them: a steep shot at full
+// power, and Space pressed as each shell lands. The CPU is counted over the whole run, the
+// landings and the shots with the flights.
+int Shots(int speed, double seconds) {
+    dunivo::ui::App app;
+    app.start();
+    Game& game = app.game();
+    dunivo::ui::MainWindow& window = app.window();
+    window.enter([&game, speed] {
+        game.mnuMulti_Click();
+        game.Speed = static_cast<std::uint8_t>(speed);
+        game.tmTimer.Interval = speed;
+        // Each side leans a little towards the other; the shell falls a third of the way across.
+        game.BlueAim = {-5, 1000};
+        game.scrAngle.Set(5);
+        game.scrPower.Set(1000);
+    });
+    RunFor(0.3);
+
+    int shots = 0;
+    auto press = [&window, &shots] {
+        ++shots;
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window;
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+    };
+    // Connected after the window's own handler: the wake that landed the shell has shown it.
+    QObject::connect(&window.wakeTimer(), &QTimer::timeout, &window, [&game, &press] {
+        if (game.Flying == kFalse) press();
+    });
+    const double cpu = CpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    press();
+    RunFor(seconds);
+    const double elapsed = wall.nsecsElapsed() / 1e9;
+    std::printf("shots at Speed %d: %d shots in %.3f s, %.1f a second\n", speed, shots, elapsed, shots / elapsed);
+    Report("shots", CpuSeconds() - cpu, elapsed);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -209,7 +252,10 @@ int main(int argc, char* argv[]) {
     if (mode == "pause") return Wait(false);
     if (mode == "explosion") return Wait(true);
     if (mode == "flight" && argc > 2) return Flights(std::atoi(argv[2]), argc > 3 ? std::atof(argv[3]) : 3.0);
-    std::fprintf(stderr, "usage: %s startup <t0-ns> | sound | idle <s> | pause | explosion | flight <speed> [<s>]\n",
+    if (mode == "shots" && argc > 2) return Shots(std::atoi(argv[2]), argc > 3 ? std::atof(argv[3]) : 3.0);
+    std::fprintf(stderr,
+                 "usage: %s startup <t0-ns> | sound | idle <s> | pause | explosion | flight <speed> [<s>] "
+                 "| shots <speed> [<s>]\n",
                  argv[0]);
     return 2;
 }

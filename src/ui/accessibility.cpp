@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QStringList>
 #include <QVariant>
-#include <algorithm>
 #include <utility>
 
 namespace dunivo::ui {
@@ -30,12 +29,10 @@ void SetAccessibleRole(QWidget* widget, QAccessible::Role role) {
     widget->setProperty(kRoleProperty, static_cast<int>(role));
 }
 
-Announcer::Announcer(std::vector<Part> parts, QWidget* parent)
-    : QObject(parent),
-      window_(parent->window()),
-      parts_(std::move(parts)),
-      said_(parts_.size()),
-      heard_(parts_.size(), 0) {
+Announcer::Announcer(std::vector<Part> parts, const std::optional<View>& shown, QWidget* parent)
+    : QObject(parent), window_(parent->window()), parts_(std::move(parts)), shown_(shown) {
+    for (const Part& part : parts_)
+        if (!View::isNews(part.part)) states_.set(part.part);
     for (QWidget*& notification : notifications_) {
         notification = new QWidget(parent);
         SetAccessibleRole(notification, QAccessible::Notification);
@@ -46,43 +43,32 @@ Announcer::Announcer(std::vector<Part> parts, QWidget* parent)
 }
 
 bool Announcer::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) {
-        // A reader has just said the window and the focused widget: now the whole strip.
-        std::fill(said_.begin(), said_.end(), std::nullopt);
-        announceChanges();
-    }
+    // A reader has just said the window and the focused widget: now the whole strip.
+    if (event->type() == QEvent::WindowActivate && shown_) announce(*shown_, states_);
     return QObject::eventFilter(watched, event);
 }
 
-void Announcer::announceChanges() {
-    if (!window_->isActiveWindow()) return;
-    for (std::size_t i = 0; i < parts_.size(); ++i)
-        if (parts_[i].sayAllAfter && heard_[i] != parts_[i].occurrences())
-            std::fill(said_.begin(), said_.end(), std::nullopt);
-    QStringList changes;
-    for (std::size_t i = 0; i < parts_.size(); ++i) {
-        const Part& part = parts_[i];
-        std::string text;
-        if (part.occurrences) {
-            const unsigned occurrences = part.occurrences();
-            if (heard_[i] == occurrences) continue;
-            heard_[i] = occurrences;
-            text = part.text();
-        } else {
-            text = part.text();
-            if (said_[i] == text) continue;
-            said_[i] = text;
-        }
+void Announcer::announce(const View& view, View::Changes changes) {
+    if (!window_->isActiveWindow()) {
+        missedNews_ |= changes & ~states_;
+        return;
+    }
+    changes |= std::exchange(missedNews_, {});
+    if (changes[View::kNewGame]) changes |= states_;
+    QStringList words;
+    for (const Part& part : parts_) {
+        if (!changes[part.part]) continue;
+        const std::string text = view.text(part.part);
         if (text.empty()) continue;
         const QString shown = QString::fromStdString(text);
-        changes << (part.meaning.isEmpty() ? shown : part.meaning + ' ' + shown);
+        words << (part.meaning.isEmpty() ? shown : part.meaning + ' ' + shown);
     }
-    if (changes.isEmpty()) return;
+    if (words.isEmpty()) return;
     QWidget* notification = notifications_[next_];
     next_ = (next_ + 1) % notifications_.size();
     // Shown again, the notification is spoken again, with its new name.
     notification->hide();
-    notification->setAccessibleName(changes.join(", "));
+    notification->setAccessibleName(words.join(", "));
     notification->show();
 }
 

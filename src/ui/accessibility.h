@@ -5,10 +5,10 @@
 #include <QString>
 #include <QWidget>
 #include <array>
-#include <functional>
 #include <optional>
-#include <string>
 #include <vector>
+
+#include "view.h"
 
 namespace dunivo::ui {
 
@@ -23,20 +23,18 @@ void SetAccessibleRole(QWidget* widget, QAccessible::Role role);
 class Announcer : public QObject {
 public:
     struct Part {
-        QString meaning;                    // said before the text; empty for a text that says what it is
-        std::function<std::string()> text;  // an empty text is not said
-        // For news rather than a state: how often it has happened. Its text is said each
-        // time this moves, and not again when the whole strip is said.
-        std::function<unsigned()> occurrences = {};
-        bool sayAllAfter = false;  // news after which all the states are said, a new game's
+        QString meaning;  // said before the text; empty for a text that says what it is
+        View::Part part;  // its words in the view; an empty text is not said
     };
-    // The notifications are children of `parent`; its window's activation has all said.
-    Announcer(std::vector<Part> parts, QWidget* parent);
+    // The notifications are children of `parent`; its window's activation has all said, from
+    // `shown`, the view the window shows. News (View::isNews) is said each time its count
+    // moves, and not again when the whole strip is said; after a new game all is said.
+    Announcer(std::vector<Part> parts, const std::optional<View>& shown, QWidget* parent);
 
-    // Says the parts that changed since the last call, in the order given, in one
-    // notification. While the window is not the active one nothing is said: when it becomes
-    // active again, after its start or after a dialog, all the states are said.
-    void announceChanges();
+    // Says the parts of `view` among `changes`, in the order given, in one notification.
+    // While the window is not the active one nothing is said: when it becomes active again,
+    // after its start or after a dialog, all the states are said, and the news it missed.
+    void announce(const View& view, View::Changes changes);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,8 +42,9 @@ protected:
 private:
     QWidget* window_;
     std::vector<Part> parts_;
-    std::vector<std::optional<std::string>> said_;
-    std::vector<unsigned> heard_;  // the occurrences of each news part already said
+    const std::optional<View>& shown_;
+    View::Changes states_;      // the parts that are states rather than news
+    View::Changes missedNews_;  // news that came while the window was not active
     // Used in turn: a screen reader reads a notification's name when it comes to its event,
     // which may be after the next announcement; the one before keeps its words till then.
     std::array<QWidget*, 2> notifications_{};

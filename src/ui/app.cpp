@@ -13,10 +13,11 @@ App::App()
           // The end may come in the middle of a flight; no tick is for the game any more.
           window_->wakeTimer().stop();
       }),
+      // The way back from a wait inside the core: the window advances, as after an entry.
       pump_(
           clock_,
           [this] {
-              if (window_) window_->showState();
+              if (window_) window_->advance();
           },
           program_.EndingFlag()),
       messages_([this]() -> QWidget* { return window_.get(); }),

@@ -12,26 +12,28 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
+#include <tuple>
 
 #include "accessibility.h"
 #include "fonts.h"
 #include "key_codes.h"
-#include "players/phrases.h"
 #include "playfield_widget.h"
 #include "qt_images.h"
 
 namespace dunivo::ui {
 
 // A label that sizes itself to its text and keeps one edge (or its centre) in place.
-struct MainWindow::ShownLabel {
-    const Label* label;
+struct MainWindow::StripLabel {
+    Label Game::*label;
     QLabel* widget;
     Qt::Alignment alignment;
-    int anchorX;                      // the kept edge or centre, in the strip's coordinates
-    QString meaning;                  // of a value no caption labels, for a screen reader
-    std::optional<std::string> text;  // as last shown
-    std::optional<Colour> colour;
+    int anchorX;      // the kept edge or centre, in the strip's coordinates
+    QString meaning;  // of a value no caption labels, for a screen reader
+    // Each text's size, laid out once: a label's texts come back (the phases, the aims),
+    // and laying a text out again was the dearest part of showing it.
+    std::map<std::string, QSize> sizes;
 };
 
 namespace {
@@ -88,7 +90,7 @@ MainWindow::MainWindow(Game& game, Clock& clock)
     client->setFixedSize(Game::kFieldWidth, kStripTop + kStripHeight);
     setCentralWidget(client);
 
-    field_ = new PlayfieldWidget(game_.pctField, clock_, client);
+    field_ = new PlayfieldWidget(game_.pctField, client);
     field_->move(0, 0);
     field_->setAccessibleName("Bojiště");
 
@@ -108,34 +110,31 @@ MainWindow::MainWindow(Game& game, Clock& clock)
 
     const QFont scoreFont = SansFont(12, true);
     const QFont statusFont = SansFont(8.25, true);
-    labels_.reserve(8);
+    labels_.resize(View::kLabelCount);
     // A screen reader says a value after the caption that labels it ("Úhel: 60"); the
     // scores have no caption, so their names say what they count ("Skóre modrého 1").
-    QLabel* angleCaption = addLabel(game_.lblAngle, 98, 18, Qt::AlignLeft, nullptr);
-    angleCaption->setBuddy(addLabel(game_.lblAng, 125, 18, Qt::AlignLeft, nullptr));
-    QLabel* powerCaption = addLabel(game_.lblPower, 322, 18, Qt::AlignLeft, nullptr);
-    powerCaption->setBuddy(addLabel(game_.lblPow, 346, 18, Qt::AlignLeft, nullptr));
-    addLabel(game_.lblRedScore, 509 + 11, 0, Qt::AlignRight, &scoreFont, kRedScore);
-    QLabel* statusCaption = addLabel(game_.Label1, 527, 4, Qt::AlignLeft, nullptr);
-    addLabel(game_.lblBlueScore, 556, 0, Qt::AlignLeft, &scoreFont, kBlueScore);
-    status_ = addLabel(game_.lblStat, 508 + 59 / 2, 18, Qt::AlignHCenter, &statusFont);
+    QLabel* angleCaption = addLabel(&Game::lblAngle, 98, 18, Qt::AlignLeft, nullptr);
+    angleCaption->setBuddy(addLabel(&Game::lblAng, 125, 18, Qt::AlignLeft, nullptr));
+    QLabel* powerCaption = addLabel(&Game::lblPower, 322, 18, Qt::AlignLeft, nullptr);
+    powerCaption->setBuddy(addLabel(&Game::lblPow, 346, 18, Qt::AlignLeft, nullptr));
+    addLabel(&Game::lblRedScore, 509 + 11, 0, Qt::AlignRight, &scoreFont, kRedScore);
+    QLabel* statusCaption = addLabel(&Game::Label1, 527, 4, Qt::AlignLeft, nullptr);
+    addLabel(&Game::lblBlueScore, 556, 0, Qt::AlignLeft, &scoreFont, kBlueScore);
+    status_ = addLabel(&Game::lblStat, 508 + 59 / 2, 18, Qt::AlignHCenter, &statusFont);
     statusCaption->setBuddy(status_);
     // What just happened, then whose turn it is and where the other tank stands: it is what
     // a player waits to hear.
-    auto text = [](const std::string& caption) { return [&caption] { return caption; }; };
-    const Game& g = game_;
-    announcer_ =
-        new Announcer({{"", [&g] { return NewGamePhrase(g.TwoPlayers); }, [&g] { return g.GamesStarted; }, true},
-                       {"", [&g] { return ShotPhrase(g.LastShot); }, [&g] { return g.LastShot.count; }},
-                       {"", [&g] { return PausePhrase(g.tmTimer.Enabled); }, [&g] { return g.PauseToggles; }},
-                       {"", text(g.lblStat.Caption)},
-                       {"", [&g] { return SituationOf(g); }},
-                       {kRedScore, text(g.lblRedScore.Caption)},
-                       {kBlueScore, text(g.lblBlueScore.Caption)},
-                       {"Úhel", text(g.lblAng.Caption)},
-                       {"", [&g] { return LeanPhrase(g.scrAngle.Value()); }},
-                       {"Síla", text(g.lblPow.Caption)}},
-                      strip_);
+    announcer_ = new Announcer({{"", View::kNewGame},
+                                {"", View::kShot},
+                                {"", View::kPause},
+                                {"", View::textOf(&Game::lblStat)},
+                                {"", View::kSituation},
+                                {kRedScore, View::textOf(&Game::lblRedScore)},
+                                {kBlueScore, View::textOf(&Game::lblBlueScore)},
+                                {"Úhel", View::textOf(&Game::lblAng)},
+                                {"", View::kLean},
+                                {"Síla", View::textOf(&Game::lblPow)}},
+                               shown_, strip_);
 
     wakeTimer_.setTimerType(Qt::PreciseTimer);
     wakeTimer_.setSingleShot(true);
@@ -178,38 +177,41 @@ void MainWindow::buildMenu() {
     add(help, "O &hře...", {}, &Game::mnuAbout_Click);
 }
 
-QLabel* MainWindow::addLabel(const Label& label, int x, int y, Qt::Alignment alignment, const QFont* font,
+QLabel* MainWindow::addLabel(Label Game::*label, int x, int y, Qt::Alignment alignment, const QFont* font,
                              const QString& meaning) {
     auto* widget = new QLabel(strip_);
     if (font != nullptr) widget->setFont(*font);
     widget->setAlignment(alignment | Qt::AlignTop);
     widget->move(x + kStripBorder, y + kStripBorder);
-    labels_.push_back({&label, widget, alignment, x + kStripBorder, meaning, std::nullopt, std::nullopt});
-    showLabel(labels_.back());
+    labels_[View::textOf(label) - View::kLabelText] = {label, widget, alignment, x + kStripBorder, meaning, {}};
     return widget;
 }
 
-void MainWindow::showLabel(ShownLabel& shown) {
-    if (shown.colour != shown.label->ForeColor) {
-        shown.colour = shown.label->ForeColor;
-        QPalette palette = shown.widget->palette();
-        palette.setColor(QPalette::WindowText, ToQColor(*shown.colour));
-        shown.widget->setPalette(palette);
+void MainWindow::showLabel(StripLabel& strip, const Label& label, bool text, bool colour) {
+    if (colour) {
+        QPalette palette = strip.widget->palette();
+        palette.setColor(QPalette::WindowText, ToQColor(label.ForeColor));
+        strip.widget->setPalette(palette);
     }
-    if (shown.label->Caption == shown.text) return;
-    shown.text = shown.label->Caption;
-    shown.widget->setText(QString::fromStdString(*shown.text));
-    if (!shown.meaning.isEmpty()) shown.widget->setAccessibleName(shown.meaning + ' ' + shown.widget->text());
-    shown.widget->adjustSize();
-    int left = shown.anchorX;
-    if (shown.alignment & Qt::AlignRight) left = shown.anchorX - shown.widget->width();
-    if (shown.alignment & Qt::AlignHCenter) left = shown.anchorX - shown.widget->width() / 2;
-    shown.widget->move(left, shown.widget->y());
+    if (!text) return;
+    strip.widget->setText(QString::fromStdString(label.Caption));
+    if (!strip.meaning.isEmpty()) strip.widget->setAccessibleName(strip.meaning + ' ' + strip.widget->text());
+    const auto [size, fresh] = strip.sizes.try_emplace(label.Caption);
+    if (fresh) {
+        strip.widget->adjustSize();
+        size->second = strip.widget->size();
+    } else {
+        strip.widget->resize(size->second);
+    }
+    int left = strip.anchorX;
+    if (strip.alignment & Qt::AlignRight) left = strip.anchorX - strip.widget->width();
+    if (strip.alignment & Qt::AlignHCenter) left = strip.anchorX - strip.widget->width() / 2;
+    strip.widget->move(left, strip.widget->y());
 }
 
 QLabel* MainWindow::labelOf(const Label& label) const {
-    for (const ShownLabel& shown : labels_)
-        if (shown.label == &label) return shown.widget;
+    for (const StripLabel& strip : labels_)
+        if (&(game_.*strip.label) == &label) return strip.widget;
     return nullptr;
 }
 
@@ -222,47 +224,58 @@ void MainWindow::start() {
     show();
 }
 
-void MainWindow::showState() {
+void MainWindow::advance(bool woken) {
     std::optional<double> due;
     game_.Enter([this, &due] { due = game_.RunTimer(clock_.Monotonic()); });
     if (game_.Ended()) return;
 
-    if (shownCaption_ != game_.Caption) {
-        shownCaption_ = game_.Caption;
-        setWindowTitle(QString::fromStdString(shownCaption_));
-    }
-    if (shownEndCaption_ != game_.mnuEndCaption) {
-        shownEndCaption_ = game_.mnuEndCaption;
-        end_->setText(QString::fromStdString(shownEndCaption_));
-    }
+    // One clock for the wakes and the paints: a frame of the screen. A wake is a frame. A
+    // change of the field after a quiet spell shows at once (a key's barrel turn); changes
+    // that come faster than the frame rate wait for the next frame and are shown together.
+    // Pixels drawn again as they were are sorted out when the frame takes the changes. The
+    // microsecond allows for the clock's rounding.
+    const double now = clock_.Monotonic();
+    const double frame = FrameSeconds(screen()->refreshRate());
+    View view = View::of(game_, woken || now >= lastPaint_ + frame - 1e-6);
+    showView(view, view.changesSince(shown_));
+    if (!view.field.empty()) lastPaint_ = now;
 
-    for (auto [bar, widget] : {std::pair{&game_.scrAngle, angle_}, std::pair{&game_.scrPower, power_}}) {
-        if (widget->value() != bar->Value()) {
-            const QSignalBlocker block(widget);
-            widget->setValue(bar->Value());
-        }
-    }
-    for (ShownLabel& shown : labels_) showLabel(shown);
-    announcer_->announceChanges();
-    field_->showChanges();
+    // The screen shows a frame at most every refresh: the ticks due by then run together,
+    // and the frame is shown once.
+    std::optional<double> at;
+    if (due) at = std::max(*due, lastWake_ + frame);
+    if (view.fieldHeldBack) at = std::min(at.value_or(lastPaint_ + frame), lastPaint_ + frame);
+    shown_ = std::move(view);
+    sleepUntil(at);
+}
 
-    sleepUntil(due);
+void MainWindow::showView(const View& view, View::Changes changes) {
+    if (changes[View::kCaption]) setWindowTitle(QString::fromStdString(view.caption));
+    if (changes[View::kEndCaption]) end_->setText(QString::fromStdString(view.endCaption));
+    for (auto [part, value, widget] :
+         {std::tuple{View::kAngleBar, view.angle, angle_}, std::tuple{View::kPowerBar, view.power, power_}}) {
+        if (!changes[part]) continue;
+        const QSignalBlocker block(widget);
+        widget->setValue(value);
+    }
+    for (std::size_t i = 0; i != View::kLabelCount; ++i)
+        showLabel(labels_[i], view.labels[i], changes[View::kLabelText + i], changes[View::kLabelColour + i]);
+    announcer_->announce(view, changes);
+    if (changes[View::kPointer]) field_->showPointer(view.pointer);
+    if (!view.field.empty()) field_->showChanges(view.field);
 }
 
 void MainWindow::wake() {
     lastWake_ = clock_.Monotonic();
-    showState();
+    advance(true);
 }
 
-void MainWindow::sleepUntil(std::optional<double> due) {
-    if (!due) {
+void MainWindow::sleepUntil(std::optional<double> at) {
+    if (!at) {
         wakeTimer_.stop();
         return;
     }
-    // The screen shows a frame at most every refresh: the ticks due by then run together,
-    // and the frame is shown once.
-    const double at = std::max(*due, lastWake_ + FrameSeconds(screen()->refreshRate()));
-    wakeTimer_.start(std::max(0, static_cast<int>(std::ceil((at - clock_.Monotonic()) * 1000 - 1e-3))));
+    wakeTimer_.start(std::max(0, static_cast<int>(std::ceil((*at - clock_.Monotonic()) * 1000 - 1e-3))));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

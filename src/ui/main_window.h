@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "game.h"
+#include "view.h"
 
 class QAction;
 class QFrame;
@@ -32,14 +33,15 @@ public:
 
     // Runs the start-up and opens the window centred on the screen.
     void start();
-    // After each entry, at each wake-up and before a wait blocks: lets the core run what is
-    // due by now, brings every widget in line with it, and sleeps until it next needs waking.
-    void showState();
-    // Runs one handler of the core, then shows what it changed.
+    // After each entry, at each wake-up (`woken`) and before a wait blocks: runs the game's
+    // ticks due by now, shows what they and the entry changed, and sleeps until the game next
+    // needs waking or a held-back frame of the field is due.
+    void advance(bool woken = false);
+    // Runs one handler of the core, then advances.
     template <typename F>
     void enter(F&& handler) {
         game_.Enter(std::forward<F>(handler));
-        if (!game_.Ended()) showState();
+        if (!game_.Ended()) advance();
     }
 
     PlayfieldWidget* playfield() const { return field_; }
@@ -47,7 +49,7 @@ public:
     QScrollBar* powerBar() const { return power_; }
     QLabel* statusLabel() const { return status_; }
     QLabel* labelOf(const Label& label) const;
-    // The one timer that wakes the game, for a flight's ticks.
+    // The one timer that wakes the game, for a flight's ticks and the field's held-back frames.
     QTimer& wakeTimer() { return wakeTimer_; }
 
 protected:
@@ -55,15 +57,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct ShownLabel;
+    struct StripLabel;
     void buildMenu();
     // Closes an open menu and takes the menu bar out of its keyboard mode: the keys are the game's again.
     void closeMenus();
     void wake();
-    void sleepUntil(std::optional<double> due);
-    QLabel* addLabel(const Label& label, int x, int y, Qt::Alignment alignment, const QFont* font,
+    void showView(const View& view, View::Changes changes);
+    void sleepUntil(std::optional<double> at);
+    QLabel* addLabel(Label Game::*label, int x, int y, Qt::Alignment alignment, const QFont* font,
                      const QString& meaning = {});
-    void showLabel(ShownLabel& shown);
+    void showLabel(StripLabel& strip, const Label& label, bool text, bool colour);
 
     Game& game_;
     Clock& clock_;
@@ -75,10 +78,12 @@ private:
     Announcer* announcer_ = nullptr;
     QAction* end_ = nullptr;
     QTimer wakeTimer_;
-    double lastWake_ = -1e9;  // on the game's clock
-    std::vector<ShownLabel> labels_;
-    std::string shownCaption_;
-    std::string shownEndCaption_;
+    // On the game's clock: a frame of the screen paces the wakes from the last wake, and the
+    // field's paints from its last paint.
+    double lastWake_ = -1e9;
+    double lastPaint_ = -1e9;
+    std::vector<StripLabel> labels_;  // in the order of View::kLabels
+    std::optional<View> shown_;       // none before the first look
 };
 
 }  // namespace dunivo::ui

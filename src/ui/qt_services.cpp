@@ -47,12 +47,12 @@ void QtRandom::Randomize() {
     generator_.seed(static_cast<quint32>(seed ^ (seed >> 32)));
 }
 
-QtEventPump::QtEventPump(Clock& clock, std::function<void()> beforeWaiting, const bool& ending)
-    : clock_(clock), beforeWaiting_(std::move(beforeWaiting)), ending_(ending) {}
+QtEventPump::QtEventPump(Clock& clock, std::function<void()> wayBack, const bool& ending)
+    : clock_(clock), wayBack_(std::move(wayBack)), ending_(ending) {}
 
 void QtEventPump::PumpUntil(double deadline) {
     if (ending_) return;
-    if (beforeWaiting_) beforeWaiting_();
+    if (wayBack_) wayBack_();
     const double remaining = deadline - clock_.Monotonic();
     if (remaining <= 0) return;
     QEventLoop loop;

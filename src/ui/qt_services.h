@@ -39,12 +39,17 @@ private:
 // and no CPU is spent while nothing happens.
 class QtEventPump : public EventPump {
 public:
-    QtEventPump(Clock& clock, std::function<void()> beforeWaiting, const bool& ending);
+    // `wayBack` runs before each wait blocks.
+    QtEventPump(Clock& clock, std::function<void()> wayBack, const bool& ending);
     void PumpUntil(double deadline) override;
 
 private:
     Clock& clock_;
-    std::function<void()> beforeWaiting_;
+    // The one way from inside the core back out to the front end, the one arrow that runs
+    // against the flow: a wait inside a handler (an explosion, the computer's pause) shows
+    // what the handler changed so far before it blocks. Every other way out of the core is
+    // the end of an entry or a wake.
+    std::function<void()> wayBack_;
     const bool& ending_;
 };
 

@@ -161,7 +161,7 @@ TEST_F(StripAccessibility, ChangesAreSignalledAndAnnouncedStatusFirst) {
     for (const Change& change : changes) {
         SeenEvents::events().clear();
         for (const auto& [label, text] : change.texts) label->Caption = text;
-        window().showState();
+        window().advance();
         EXPECT_EQ(SeenEvents::announcements(), change.said);
         for (const auto& [label, text] : change.texts)
             EXPECT_TRUE(SeenEvents::sawAbout(QAccessible::NameChanged, window().labelOf(*label))) << text;
@@ -169,7 +169,7 @@ TEST_F(StripAccessibility, ChangesAreSignalledAndAnnouncedStatusFirst) {
     EXPECT_EQ(Reading(window().labelOf(game().lblBlueScore)).toStdString(), "Skóre modrého 2");
 
     SeenEvents::events().clear();
-    window().showState();
+    window().advance();
     EXPECT_EQ(SeenEvents::announcements(), "") << "nothing changed, nothing said";
 
     // Back from another window, the player hears the whole strip again, though nothing changed
@@ -237,14 +237,27 @@ TEST_F(StripAccessibility, WhereTheOtherTankIsAndWhereEachShellFellAreSaidInOrde
         << "the same landing as before, said again";
     EXPECT_EQ(say([&] { g.scrAngle.Set(-g.scrAngle.Value()); }), "doprava") << "the lean alone changed";
     EXPECT_EQ(say([&] { g.scrAngle.Set(0); }), "Úhel 90");
+    // Two shells in a row out over the left edge, one from each side: the same words, said twice.
+    const std::string leftTheField = "Střela vyletěla z bojiště vlevo, ";
+    for (int shell = 0; shell < 2; ++shell) {
+        const std::string said = say([&] {
+            g.Fire();
+            window().wakeTimer().stop();
+            g.ShotX = 5 * 15;
+            g.ShotY = 100 * 15;
+            g.ShotSpeed = {-200, 0};
+            while (g.Flying != kFalse) g.tmTimer_Timer();
+        });
+        EXPECT_EQ(said.substr(0, leftTheField.size()), leftTheField) << "shell " << shell;
+    }
 }
 
 TEST_F(StripAccessibility, TwoAnnouncementsInARowAreBothThereToRead) {
     SeenEvents::events().clear();
     game().lblAng.Caption = "61";
-    window().showState();
+    window().advance();
     game().lblAng.Caption = "62";
-    window().showState();
+    window().advance();
     std::vector<QObject*> shown;
     for (const SeenEvents::Event& e : SeenEvents::events())
         if (e.type == QAccessible::ObjectShow && e.role == QAccessible::Notification) shown.push_back(e.object);

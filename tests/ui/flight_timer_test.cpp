@@ -32,6 +32,9 @@ protected:
     void fireAtSpeed(const char* speed) {
         h.settings.values["Settings/Speed"] = speed;
         window.start();
+        // Long after the start-up's frame, so that the barrel's turn shows at once and no
+        // held-back frame wakes the window before the first tick.
+        h.clock.now += 1;
         window.enter([this] {
             h.game.scrAngle.Set(0);
             h.game.Fire();
@@ -96,7 +99,7 @@ TEST_F(WindowFlight, ATickDueNowIsWokenForAtOnceAndALaterOneOnTime) {
     // Something else wakes the window less than a microsecond before the second tick, which
     // the core's clock does not count as due yet: the window wakes again at once.
     h.clock.now = launched + 0.080 - 6e-7;
-    window.showState();
+    window.advance();
     EXPECT_EQ(window.wakeTimer().interval(), 0);
 }
 

@@ -8,8 +8,9 @@
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QRegion>
-#include <QTest>
+#include <QScreen>
 #include <QTimer>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -22,11 +23,11 @@
 namespace dunivo::test {
 namespace {
 
-// Until the frame the playfield holds back, if any, has come and been painted: on a loaded
-// machine that may take longer than any fixed wait.
-void LetFramesPaint(ui::MainWindow& window) {
-    EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.playfield()->frameTimer().isActive(); }, 10000));
-    QCoreApplication::processEvents();
+// Long enough for every frame the window holds back (one of the screen's, 17 ms at 60 Hz) to be painted.
+void LetFramesPaint() {
+    QEventLoop loop;
+    QTimer::singleShot(40, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 int DifferingPixels(const QImage& shown, const QImage& core) {
@@ -45,7 +46,7 @@ TEST(Playfield, ThroughAFlightEachFrameShowsTheFieldExactly) {
     app.start();
     ui::MainWindow& window = app.window();
     Game& game = app.game();
-    LetFramesPaint(window);
+    LetFramesPaint();
     ASSERT_EQ(DifferingPixels(ShownField(window), CoreField(game.pctField)), 0) << "at the start";
 
     window.enter([&game] {
@@ -65,13 +66,13 @@ TEST(Playfield, ThroughAFlightEachFrameShowsTheFieldExactly) {
     while (game.Flying != kFalse && ticks < 5000) {
         window.enter([&game] { game.tmTimer_Timer(); });
         if (++ticks % 40 == 0) {
-            LetFramesPaint(window);
+            LetFramesPaint();
             ASSERT_EQ(DifferingPixels(ShownField(window), CoreField(game.pctField)), 0) << "after tick " << ticks;
         }
     }
     ASSERT_EQ(game.Flying, kFalse) << "the shell never landed";
     ASSERT_GT(ticks, 80) << "too short a flight to see frames in it";
-    LetFramesPaint(window);
+    LetFramesPaint();
     EXPECT_EQ(DifferingPixels(ShownField(window), CoreField(game.pctField)), 0) << "after the landing";
 }
 
@@ -93,7 +94,7 @@ protected:
 };
 
 // The real window on the game's fake services: the field's frames are timed on the fake
-// clock, and a held-back frame comes when the test fires the frame timer.
+// clock, and a held-back frame comes when the test fires the wake timer.
 class FieldFrames : public ::testing::Test {
 protected:
     FieldFrames() {
@@ -106,17 +107,21 @@ protected:
     ui::PlayfieldWidget& widget() { return *window.playfield(); }
     PictureBox& field() { return h.game.pctField; }
 
-    // Draws a box in a colour not drawn before, in pixels, then hands the change to the screen.
+    // Draws a box in a colour not drawn before, in pixels, then the window advances, as
+    // after an entry.
     void change(QRect area = QRect(10, 10, 1, 1)) {
         const ScaleMode mode = field().scaleMode;
         field().scaleMode = ScaleMode::Pixels;
         field().Box(area.left(), area.top(), area.right(), area.bottom(), RGB(0, 0, ++changes_));
         field().scaleMode = mode;
-        widget().showChanges();
+        window.advance();
     }
 
     // Whether the screen took the field's changes at once, with no frame left waiting.
-    bool shownAtOnce() { return !field().Touched() && !widget().frameTimer().isActive(); }
+    bool shownAtOnce() { return !field().Touched() && !window.wakeTimer().isActive(); }
+    // A frame of the window's screen, and the moment the wake timer is set for, in ms.
+    double frameMs() const { return 1000 * ui::FrameSeconds(window.screen()->refreshRate()); }
+    double wakeAtMs() { return h.clock.now * 1000 + window.wakeTimer().interval(); }
 
     Harness h;
     ui::MainWindow window{h.game, h.clock};
@@ -127,47 +132,51 @@ private:
 
 struct FrameCase {
     const char* name;
-    double afterMs;  // since the last frame was shown
-    int waitMs;      // until the next frame, or 0 for at once
+    double shortOfAFrameMs;  // how long before a frame has passed since the last one was shown
+    int waitMs;              // until the next frame, or 0 for at once
 };
 
 class FramePacing : public FieldFrames, public ::testing::WithParamInterface<FrameCase> {};
 
-// A frame every 16 ms: a change a whole frame after the last one shows at once, a sooner
+// A frame of the screen: a change a whole frame after the last one shows at once, a sooner
 // one waits for the rest of the frame in whole ms, rounded up so that it never comes early.
 TEST_P(FramePacing, AChangeSoonerThanAFrameAfterTheLastWaitsForTheNextFrame) {
     const FrameCase& c = GetParam();
+    const double frame = frameMs();
     change();
     ASSERT_TRUE(shownAtOnce()) << "the first change after a quiet second";
     const double shown = h.clock.now;
-    h.clock.now = shown + c.afterMs / 1000;
+    h.clock.now = shown + (frame - c.shortOfAFrameMs) / 1000;
     change();
     if (c.waitMs == 0) {
         EXPECT_TRUE(shownAtOnce());
         return;
     }
-    ASSERT_TRUE(widget().frameTimer().isActive());
-    EXPECT_EQ(widget().frameTimer().interval(), c.waitMs);
+    ASSERT_TRUE(window.wakeTimer().isActive());
+    EXPECT_EQ(window.wakeTimer().interval(), c.waitMs);
     EXPECT_TRUE(field().Touched()) << "the change is held back";
     // A further change within the same frame waits for it too.
-    h.clock.now = shown + (c.afterMs + 16) / 2 / 1000;
+    h.clock.now = shown + (frame - c.shortOfAFrameMs / 2) / 1000;
     change();
-    EXPECT_EQ(widget().frameTimer().interval(), c.waitMs);
-    // The frame timer fires as a single shot does: it stops, then times out.
-    h.clock.now = shown + (c.afterMs + c.waitMs) / 1000;
-    widget().frameTimer().stop();
-    QMetaObject::invokeMethod(&widget().frameTimer(), "timeout");
+    EXPECT_GE(wakeAtMs(), shown * 1000 + frame);
+    EXPECT_LT(wakeAtMs(), shown * 1000 + frame + 1);
+    // The wake timer fires as a single shot does: it stops, then times out.
+    h.clock.now = shown + (frame - c.shortOfAFrameMs + c.waitMs) / 1000;
+    window.wakeTimer().stop();
+    QMetaObject::invokeMethod(&window.wakeTimer(), "timeout");
     EXPECT_FALSE(field().Touched()) << "the frame shows the held-back changes";
+    EXPECT_FALSE(window.wakeTimer().isActive()) << "nothing more to wake for";
     // The next frame counts from this one.
     h.clock.now += 0.005;
     change();
-    ASSERT_TRUE(widget().frameTimer().isActive());
-    EXPECT_EQ(widget().frameTimer().interval(), 11);
+    ASSERT_TRUE(window.wakeTimer().isActive());
+    EXPECT_EQ(window.wakeTimer().interval(), static_cast<int>(std::ceil(frame - 5)));
 }
 
 INSTANTIATE_TEST_SUITE_P(, FramePacing,
-                         ::testing::Values(FrameCase{"FiveMsAfter", 5, 11}, FrameCase{"JustUnderAFrameAfter", 15.99, 1},
-                                           FrameCase{"AFrameAfter", 16, 0}, FrameCase{"JustOverAFrameAfter", 16.6, 0}),
+                         ::testing::Values(FrameCase{"ElevenMsShort", 11, 11}, FrameCase{"AMsAndAHalfShort", 1.5, 2},
+                                           FrameCase{"JustShort", 0.01, 1}, FrameCase{"AFrameAfter", 0, 0},
+                                           FrameCase{"JustOverAFrameAfter", -0.6, 0}),
                          [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 // A held-back frame comes once: after it nothing wakes the program until the field changes.
@@ -175,13 +184,15 @@ TEST_F(FieldFrames, AHeldBackFrameComesOnceByItself) {
     change();
     h.clock.now += 0.005;
     change();
-    ASSERT_TRUE(widget().frameTimer().isActive());
+    ASSERT_TRUE(window.wakeTimer().isActive());
+    // The game's clock has reached the frame when the timer fires.
+    h.clock.now += frameMs() / 1000;
     QEventLoop loop;
-    QObject::connect(&widget().frameTimer(), &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&window.wakeTimer(), &QTimer::timeout, &loop, &QEventLoop::quit);
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_FALSE(field().Touched()) << "the frame did not come";
-    EXPECT_FALSE(widget().frameTimer().isActive());
+    EXPECT_FALSE(window.wakeTimer().isActive());
 }
 
 // A change repaints the changed pixels of the field and nothing else of the window, not

@@ -12,8 +12,10 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -117,6 +119,43 @@ TEST_F(WindowStartUp, TheWindowOpensWithTheFirstGameReadyForRed) {
 }
 
 // Keys and a screen reader's attention go to the field as soon as the window is active.
+// After an entry the window shows each thing the entry changed in the game, each on its own.
+TEST_F(WindowStartUp, AnEntryShowsWhatItChangedInTheGame) {
+    ui::MainWindow& window = app->window();
+    Game& game = app->game();
+    QAction* end = nullptr;
+    for (QAction* action : window.findChildren<QAction*>())
+        if (action->text() == "Konec\tAlt+F4") end = action;
+    ASSERT_NE(end, nullptr);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> shown;
+    };
+    const Change changes[] = {
+        {.what = "the title",
+         .make = [&] { game.Caption = "Dunivo - Dva hráči"; },
+         .shown = [&] { return window.windowTitle() == "Dunivo - Dva hráči"; }},
+        {.what = "the End item",
+         .make = [&] { game.mnuEndCaption = "&Konec"; },
+         .shown = [&] { return end->text() == "&Konec"; }},
+        {.what = "the angle bar",
+         .make = [&] { game.scrAngle.Set(-45); },
+         .shown = [&] { return window.angleBar()->value() == -45; }},
+        {.what = "the power bar",
+         .make = [&] { game.scrPower.Set(700); },
+         .shown = [&] { return window.powerBar()->value() == 700; }},
+        {.what = "the status's colour",
+         .make = [&] { game.lblStat.ForeColor = kPureBlue; },
+         .shown = [&] { return window.statusLabel()->palette().color(QPalette::WindowText) == QColor(0, 0, 255); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        window.enter(change.make);
+        EXPECT_TRUE(change.shown());
+    }
+}
+
 TEST_F(WindowStartUp, TheFieldHasTheFocusWhenTheWindowIsActive) {
     app->window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
@@ -239,13 +278,21 @@ TEST_F(WindowStartUp, TheWindowOpensCentredWithEveryControlAtItsPlace) {
     };
     expectPlaces();
     // Shorter and longer texts, as a game brings them.
+    const std::array<Label*, 5> changed{&game.lblAng, &game.lblPow, &game.lblRedScore, &game.lblBlueScore,
+                                        &game.lblStat};
+    std::array<Label, 5> first;
+    for (std::size_t i = 0; i < changed.size(); ++i) first[i] = *changed[i];
     game.lblAng.Caption = "5";
     game.lblPow.Caption = "1000";
     game.lblRedScore.Caption = "10";
     game.lblBlueScore.Caption = "10";
     game.lblStat.Caption = "Stiskněte mezerník";
     game.lblStat.ForeColor = kBlack;
-    window.showState();
+    window.advance();
+    expectPlaces();
+    // And the first texts again, each at its own size, not at the one before it.
+    for (std::size_t i = 0; i < changed.size(); ++i) *changed[i] = first[i];
+    window.advance();
     expectPlaces();
 }
 
