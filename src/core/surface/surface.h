@@ -28,7 +28,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-    ScaleMode scaleMode = ScaleMode::Pixels;
+    dunivo::ScaleMode ScaleMode = ScaleMode::Pixels;
     int DrawWidth = 1;
     Colour ForeColor = 0;
     Colour FillColor = 0;
@@ -38,7 +38,7 @@ public:
     void SetBackColor(Colour colour);
 
     // Field units per pixel in the current scale mode.
-    double Scale() const { return scaleMode == ScaleMode::Twips ? kTwipsPerPixel : 1.0; }
+    double Scale() const { return ScaleMode == ScaleMode::Twips ? kTwipsPerPixel : 1.0; }
 
     // Each drawing operation returns the number of pixels it painted, inside the image.
 
