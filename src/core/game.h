@@ -25,22 +25,34 @@ struct ProgramEnded {};
 
 // One game: the main window's state, its controls as the game sees them, and every
 // procedure of the game. The front end shows these controls and forwards input and the
-// time to the handlers. The procedures keep their names; where each is defined:
+// time to the handlers. The procedures keep their names; where each is defined (private
+// ones after the semicolon):
 //
-//   game.cpp                    Form_Load, SaveSettings
+//   game.h                      Enter, Ended, StatusIs, TickRunning
+//   game.cpp                    Form_Load, SaveSettings; SetStatus, ThrowIfEnded
 //   battlefield/setup_game.cpp  SetupGame
 //   battlefield/tank_drawing    TankFresh, DrawTank, Flash
 //   battlefield/utilities       SinDeg, CosDeg, ShotVelocity, Wait, PlaySound, ReseedRandom
 //   ballistics/fire.cpp         Fire
-//   ballistics/flight.cpp       tmTimer_Timer (and its crater)
+//   ballistics/flight.cpp       tmTimer_Timer; Crater, RecordShot
 //   ballistics/flight_timer     RunTimer: the flight timer on the game's own clock
 //   ballistics/kill_tank.cpp    KillTank
 //   players/turn.cpp            SetupTurn, SetData, scrAngle_Change, scrPower_Change
 //   players/keyboard.cpp        Form_KeyDown, Form_KeyUp, IsEndKey
 //   players/computer.cpp        ComputerTurn
 //   players/phrases.cpp         what a player who hears the game is told (free functions)
-//   commands/menu.cpp           the mnu…_Click commands
+//   commands/menu.cpp           the mnu…_Click commands; SelectMode
 //   commands/setup_dialog       the settings dialog (its own class, SetupDialog)
+//   controls/flight_schedule    the pace of the flight timer's ticks, which RunTimer keeps
+//
+// The three settings (Speed, Pong, AutoNext) are variables of GameStuff; where they are
+// kept and checked:
+//
+//   state/variables.h           Speed's range, kFastestSpeed to kSlowestSpeed
+//   state/settings.cpp          LoadSettings, SaveSettings, ParseSettingByte: each key's
+//                               default, and a stored value out of its range read as that
+//   commands/setup_dialog.h     the speed bar's range, which is Speed's
+//   ui/settings_store.cpp       the per-user file; one that cannot be read gives the defaults
 class Game : public GameStuff, public WindowVariables {
 public:
     static constexpr int kFieldWidth = 634;

@@ -53,7 +53,7 @@ TEST(DirtyRegion, MergesRectanglesThatComeCloseAndKeepsDistantOnesApart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DirtyRegion region;
-        for (const PixelRect& r : c.added) region.Add(r);
+        for (const PixelRect& r : c.added) region.add(r);
         EXPECT_EQ(region.rects(), c.expected);
     }
     // Rectangles are the same only with all four edges the same.
@@ -119,9 +119,9 @@ TEST(DirtyRegion, PastItsCapMergesThePairThatAddsTheLeastArea) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DirtyRegion region;
-        for (const PixelRect& r : c.first) region.Add(r);
+        for (const PixelRect& r : c.first) region.add(r);
         ASSERT_EQ(region.rects(), c.first);
-        region.Add(c.added);
+        region.add(c.added);
         EXPECT_EQ(region.rects().size(), c.count);
         EXPECT_EQ(region.rects().back(), c.merged);
         EXPECT_EQ(region.area(), c.area);

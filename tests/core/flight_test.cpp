@@ -86,7 +86,7 @@ TEST_F(Flight, FireLaunchesFromAboveTheMiddleOfTheSidesTank) {
         EXPECT_EQ(game.pctField.mousePointer, MousePointer::Custom);
         EXPECT_EQ(game.lblStat.Caption, "Vystřeleno");
         EXPECT_EQ(h.sound.played, std::vector<std::string>{std::string("/game/") + c.sound + ".WAV"});
-        EXPECT_EQ(game.pctField.scaleMode, ScaleMode::Pixels);
+        EXPECT_EQ(game.pctField.ScaleMode, ScaleMode::Pixels);
         EXPECT_DOUBLE_EQ(game.ShotX, (c.tank.Left() + 8) * 15);
         EXPECT_DOUBLE_EQ(game.ShotY, c.tank.Top() * 15 - 5);
         EXPECT_NEAR(game.ShotSpeed.X, c.vx, 1e-3);

@@ -61,7 +61,7 @@ TEST(Surface, LineIsDrawWidthWideInPixelsInEitherScaleMode) {
                          Case{15, ScaleMode::Pixels}, Case{3, ScaleMode::Twips}, Case{15, ScaleMode::Twips}}) {
         SCOPED_TRACE("width " + std::to_string(c.width) + (c.mode == ScaleMode::Twips ? " twips" : " pixels"));
         Surface s = Sky();
-        s.scaleMode = c.mode;
+        s.ScaleMode = c.mode;
         s.DrawWidth = c.width;
         s.ForeColor = kGroundGreen;
         s.Line(100 * s.Scale(), 100 * s.Scale(), 200 * s.Scale(), 100 * s.Scale());
@@ -260,7 +260,7 @@ TEST(Surface, ShellCircleInTwipsLeavesAPenDotThatSkyCyanRemoves) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y) + " pen " + std::to_string(c.pen));
         Surface s = Sky();
         s.DrawWidth = c.pen;
-        s.scaleMode = ScaleMode::Twips;
+        s.ScaleMode = ScaleMode::Twips;
         const std::vector<Colour> sky = Snapshot(s);
 
         // The fill colour is another one: the dot is all outline.
@@ -425,7 +425,7 @@ TEST(Surface, FilledBoxIncludesBothCornerPixels) {
         SCOPED_TRACE(c.name);
         Surface s = Sky();
         const std::vector<Colour> before = Snapshot(s);
-        s.scaleMode = c.mode;
+        s.ScaleMode = c.mode;
         s.Box(c.x1, c.y1, c.x2, c.y2, kPureBlue);
         EXPECT_EQ(Changed(s, before), 21 * 21);
         EXPECT_EQ(s.PixelAt(10, 20), kPureBlue);
@@ -438,14 +438,14 @@ TEST(Surface, FilledBoxIncludesBothCornerPixels) {
 TEST(Surface, TwipsModeScalesLinesCirclesAndPointsAt15TwipsPerPixel) {
     Surface s = Sky();
     s.Box(10, 20, 10, 20, kPureRed);
-    s.scaleMode = ScaleMode::Twips;
+    s.ScaleMode = ScaleMode::Twips;
     EXPECT_EQ(s.Point(150, 300), static_cast<std::int32_t>(kPureRed));
     EXPECT_EQ(s.Point(135, 300), static_cast<std::int32_t>(kSkyCyan));
 
     s.DrawWidth = 1;
     s.FillColor = kPureBlue;
     s.Circle(3000, 3000, 150, kPureRed);  // (200, 200), radius 10 pixels
-    s.scaleMode = ScaleMode::Pixels;
+    s.ScaleMode = ScaleMode::Pixels;
     EXPECT_EQ(s.PixelAt(200, 200), kPureBlue);
     EXPECT_EQ(s.PixelAt(210, 200), kPureRed);
     EXPECT_EQ(s.PixelAt(211, 200), kSkyCyan);
@@ -460,7 +460,7 @@ TEST(Surface, PointOutsideTheFieldIsMinusOne) {
              {-1.0, 0.0}, {0.0, -1.0}, {kW, 0.0}, {0.0, kH}, {1e12, 1e12}, {-1e12, 5.0}}) {
         EXPECT_EQ(s.Point(x, y), -1) << x << ", " << y;
     }
-    s.scaleMode = ScaleMode::Twips;
+    s.ScaleMode = ScaleMode::Twips;
     EXPECT_EQ(s.Point((kW - 1) * 15.0, (kH - 1) * 15.0), static_cast<std::int32_t>(kSkyCyan));
     EXPECT_EQ(s.Point(kW * 15.0, 0), -1);
     EXPECT_EQ(s.Point(0, kH * 15.0), -1);

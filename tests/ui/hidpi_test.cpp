@@ -74,12 +74,12 @@ int Mismatches(const QImage& shown, const QImage& core, qreal ratio) {
 // A checkerboard whose edges fall on odd field pixels, so that at 1.5 they cut device
 // pixels in half: the hardest case for a repaint of only the changed part.
 void DrawCheckerboard(Surface& field, QRect area) {
-    const ScaleMode mode = field.scaleMode;
-    field.scaleMode = ScaleMode::Pixels;
+    const ScaleMode mode = field.ScaleMode;
+    field.ScaleMode = ScaleMode::Pixels;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             field.Box(x, y, x, y, (x + y) % 2 ? RGB(255, 0, 0) : RGB(0, 0, 255));
-    field.scaleMode = mode;
+    field.ScaleMode = mode;
 }
 
 void CheckFieldAtRatio(qreal ratio) {

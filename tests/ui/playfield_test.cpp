@@ -110,10 +110,10 @@ protected:
     // Draws a box in a colour not drawn before, in pixels, then the window advances, as
     // after an entry.
     void change(QRect area = QRect(10, 10, 1, 1)) {
-        const ScaleMode mode = field().scaleMode;
-        field().scaleMode = ScaleMode::Pixels;
+        const ScaleMode mode = field().ScaleMode;
+        field().ScaleMode = ScaleMode::Pixels;
         field().Box(area.left(), area.top(), area.right(), area.bottom(), RGB(0, 0, ++changes_));
-        field().scaleMode = mode;
+        field().ScaleMode = mode;
         window.advance();
     }
 

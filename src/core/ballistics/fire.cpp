@@ -18,12 +18,12 @@ void Game::Fire() {
     lblStat.Caption = phase::kFired;
 
     // The shell starts 5 twips above the middle of the firing tank.
-    pctField.scaleMode = ScaleMode::Twips;
+    pctField.ScaleMode = ScaleMode::Twips;
     const SpritePicture& tank = IsRedTurn == kTrue ? TankRed : TankBlue;
     ShotX = tank.Left() + tank.Width() / 2;
     ShotY = tank.Top() - 5;
     PlaySound(IsRedTurn == kTrue ? "FireR" : "FireB");
-    pctField.scaleMode = ScaleMode::Pixels;
+    pctField.ScaleMode = ScaleMode::Pixels;
 
     ShotSpeed = ShotVelocity();
     tmTimer.Enabled = true;

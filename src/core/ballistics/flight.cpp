@@ -45,7 +45,7 @@ void Game::tmTimer_Timer() {
     if (Flying == kFalse || tickRunning_) return;
     TickGuard guard(tickRunning_);
 
-    pctField.scaleMode = ScaleMode::Twips;
+    pctField.ScaleMode = ScaleMode::Twips;
     pctField.FillColor = kSkyCyan;
     pctField.Circle(ShotX, ShotY, 7, kSkyCyan);
     ShotX += ShotSpeed.X / 5;
@@ -84,7 +84,7 @@ void Game::tmTimer_Timer() {
     // No test at the top: a shell may leave the field upward and fall back into it.
     if (ShotY / 15 > H) StopFlight = kTrue;
 
-    pctField.scaleMode = ScaleMode::Pixels;
+    pctField.ScaleMode = ScaleMode::Pixels;
     const double px = ShotX / 15;
     const double py = ShotY / 15;
     const std::array<std::int32_t, 5> probes{pctField.Point(px, py + 4), pctField.Point(px, py - 4),

@@ -11,7 +11,7 @@ ChangeJournal::ChangeJournal(int width, int height)
       stretchesPerRow_((width + kStretch - 1) / kStretch),
       touched_((static_cast<std::size_t>(stretchesPerRow_) * static_cast<std::size_t>(height) + 63) / 64) {}
 
-void ChangeJournal::save(const std::uint32_t* image, int y, int stretch) {
+void ChangeJournal::Save(const std::uint32_t* image, int y, int stretch) {
     if (saved_.size() == kMaxSaved) {
         all_ = true;
         return;
@@ -29,7 +29,7 @@ void ChangeJournal::save(const std::uint32_t* image, int y, int stretch) {
 DirtyRegion ChangeJournal::Take(const std::uint32_t* image) {
     DirtyRegion changed;
     if (all_) {
-        changed.Add({0, 0, width_, height_});
+        changed.add({0, 0, width_, height_});
     } else {
         for (const Saved& saved : saved_) {
             const int y = static_cast<int>(saved.stretch) / stretchesPerRow_;
@@ -41,7 +41,7 @@ DirtyRegion ChangeJournal::Take(const std::uint32_t* image) {
             if (first == count) continue;
             int last = count - 1;
             while (now[last] == saved.pixels[last]) --last;
-            changed.Add({x + first, y, x + last + 1, y + 1});
+            changed.add({x + first, y, x + last + 1, y + 1});
         }
     }
     std::fill(touched_.begin(), touched_.end(), 0);

@@ -29,7 +29,7 @@ public:
         const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(stretchesPerRow_);
         for (int s = left / kStretch; s <= (right - 1) / kStretch; ++s) {
             const std::size_t n = rowStart + static_cast<std::size_t>(s);
-            if (!(touched_[n / 64] & (std::uint64_t{1} << (n % 64)))) save(image, y, s);
+            if (!(touched_[n / 64] & (std::uint64_t{1} << (n % 64)))) Save(image, y, s);
         }
     }
     // Called when the whole image is about to change.
@@ -40,7 +40,7 @@ public:
     DirtyRegion Take(const std::uint32_t* image);
 
 private:
-    void save(const std::uint32_t* image, int y, int stretch);
+    void Save(const std::uint32_t* image, int y, int stretch);
 
     struct Saved {
         std::uint32_t stretch;

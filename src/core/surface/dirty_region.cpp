@@ -32,7 +32,7 @@ PixelRect United(PixelRect a, const PixelRect& b) {
 
 }  // namespace
 
-void DirtyRegion::Add(PixelRect rect) {
+void DirtyRegion::add(PixelRect rect) {
     if (rect.empty()) return;
     // A union can reach further rectangles, so absorb until none is near.
     for (auto near = rects_.end(); (near = std::find_if(rects_.begin(), rects_.end(), [&](const PixelRect& r) {
@@ -51,7 +51,7 @@ void DirtyRegion::Add(PixelRect rect) {
     });
     rect.unite(*cheapest);
     rects_.erase(cheapest);
-    Add(rect);
+    add(rect);
 }
 
 PixelRect DirtyRegion::bounds() const {

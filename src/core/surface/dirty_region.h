@@ -29,7 +29,7 @@ public:
     static constexpr int kMergeGap = 4;
     static constexpr std::size_t kMaxRects = 8;
 
-    void Add(PixelRect rect);
+    void add(PixelRect rect);
     bool empty() const { return rects_.empty(); }
     const std::vector<PixelRect>& rects() const { return rects_; }
     // The box round every rectangle.

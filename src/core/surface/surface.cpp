@@ -34,7 +34,7 @@ void Surface::SetBackColor(Colour colour) {
     std::fill(pixels_.begin(), pixels_.end(), Opaque(colour));
 }
 
-std::size_t Surface::fillCapsule(double ax, double ay, double bx, double by, double radius, Colour colour) {
+std::size_t Surface::FillCapsule(double ax, double ay, double bx, double by, double radius, Colour colour) {
     const int top = std::max(0, PixelBound(std::floor(std::min(ay, by) - radius), height_));
     const int bottom = std::min(height_ - 1, PixelBound(std::ceil(std::max(ay, by) + radius), height_));
     const double dx = bx - ax;
@@ -79,8 +79,8 @@ std::size_t Surface::fillCapsule(double ax, double ay, double bx, double by, dou
         const int first = std::max(0, PixelBound(std::ceil(lo - kSlack), width_));
         const int last = std::min(width_ - 1, PixelBound(std::floor(hi + kSlack), width_));
         if (first > last) continue;
-        touch(y, first, last);
-        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(index(first, y)), last - first + 1, Opaque(colour));
+        Touch(y, first, last);
+        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(Index(first, y)), last - first + 1, Opaque(colour));
         painted += static_cast<std::size_t>(last - first + 1);
     }
     return painted;
@@ -92,16 +92,16 @@ std::size_t Surface::Line(double x1, double y1, double x2, double y2) {
     // An even pen has no middle pixel; centring it half a pixel up and left gives it its
     // full width instead of one row more.
     const double shift = width % 2 == 0 ? 0.5 : 0.0;
-    return fillCapsule(x1 / scale - shift, y1 / scale - shift, x2 / scale - shift, y2 / scale - shift, width / 2.0,
+    return FillCapsule(x1 / scale - shift, y1 / scale - shift, x2 / scale - shift, y2 / scale - shift, width / 2.0,
                        ForeColor);
 }
 
 std::size_t Surface::Box(double x1, double y1, double x2, double y2, Colour colour) {
     const double scale = Scale();
-    return fillPixels(CInt(x1 / scale), CInt(y1 / scale), CInt(x2 / scale), CInt(y2 / scale), colour);
+    return FillPixels(CInt(x1 / scale), CInt(y1 / scale), CInt(x2 / scale), CInt(y2 / scale), colour);
 }
 
-std::size_t Surface::fillPixels(int left, int top, int right, int bottom, Colour colour) {
+std::size_t Surface::FillPixels(int left, int top, int right, int bottom, Colour colour) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     left = std::max(left, 0);
@@ -110,8 +110,8 @@ std::size_t Surface::fillPixels(int left, int top, int right, int bottom, Colour
     bottom = std::min(bottom, height_ - 1);
     if (left > right || top > bottom) return 0;
     for (int y = top; y <= bottom; ++y) {
-        touch(y, left, right);
-        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(index(left, y)), right - left + 1, Opaque(colour));
+        Touch(y, left, right);
+        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(Index(left, y)), right - left + 1, Opaque(colour));
     }
     return static_cast<std::size_t>(right - left + 1) * static_cast<std::size_t>(bottom - top + 1);
 }
@@ -127,7 +127,7 @@ std::size_t Surface::Circle(double x, double y, double radius, Colour colour) {
         // centre lies in (an even pen half a pixel up and left, as in Line).
         const int left = CInt(cx) - pen / 2;
         const int top = CInt(cy) - pen / 2;
-        return fillPixels(left, top, left + pen - 1, top + pen - 1, colour);
+        return FillPixels(left, top, left + pen - 1, top + pen - 1, colour);
     }
     // The pen runs just inside the circle's edge; what lies inside the pen gets the fill.
     const double inner = std::max(r - pen, 0.0);
@@ -137,11 +137,11 @@ std::size_t Surface::Circle(double x, double y, double radius, Colour colour) {
     const int bottom = std::min(height_ - 1, PixelBound(std::ceil(cy + r), height_));
     std::size_t painted = 0;
     for (int py = top; py <= bottom; ++py) {
-        touch(py, left, right);
+        Touch(py, left, right);
         for (int px = left; px <= right; ++px) {
             const double d2 = (px - cx) * (px - cx) + (py - cy) * (py - cy);
             if (d2 > r * r) continue;
-            put(px, py, d2 < inner * inner ? FillColor : colour);
+            Put(px, py, d2 < inner * inner ? FillColor : colour);
             ++painted;
         }
     }
@@ -152,7 +152,7 @@ std::int32_t Surface::Point(double x, double y) const {
     const double scale = Scale();
     const int px = CInt(x / scale);
     const int py = CInt(y / scale);
-    if (!inside(px, py)) return -1;
+    if (!Inside(px, py)) return -1;
     return static_cast<std::int32_t>(PixelAt(px, py));
 }
 
@@ -172,28 +172,28 @@ struct Borders {
 
 }  // namespace
 
-std::size_t Surface::floodFillWithin(int x, int y, const Colour* borders, std::size_t count) {
+std::size_t Surface::FloodFillWithin(int x, int y, const Colour* borders, std::size_t count) {
     auto stored = [&](std::size_t i) { return Opaque(borders[i]); };
     switch (count) {
-    case 1: return floodFill(x, y, Borders<1>{{stored(0)}});
-    case 2: return floodFill(x, y, Borders<2>{{stored(0), stored(1)}});
-    case 3: return floodFill(x, y, Borders<3>{{stored(0), stored(1), stored(2)}});
-    default: return floodFill(x, y, Borders<kMostBorders>{{stored(0), stored(1), stored(2), stored(3)}});
+    case 1: return FloodFillBounded(x, y, Borders<1>{{stored(0)}});
+    case 2: return FloodFillBounded(x, y, Borders<2>{{stored(0), stored(1)}});
+    case 3: return FloodFillBounded(x, y, Borders<3>{{stored(0), stored(1), stored(2)}});
+    default: return FloodFillBounded(x, y, Borders<kMostBorders>{{stored(0), stored(1), stored(2), stored(3)}});
     }
 }
 
 template <typename BorderSet>
-std::size_t Surface::floodFill(int x, int y, const BorderSet& borders) {
-    if (!inside(x, y) || borders.has(pixels_[index(x, y)])) return 0;
+std::size_t Surface::FloodFillBounded(int x, int y, const BorderSet& borders) {
+    if (!Inside(x, y) || borders.has(pixels_[Index(x, y)])) return 0;
     const std::uint32_t fill = Opaque(FillColor);
     if (borders.has(fill)) {
         // What is painted becomes a border itself, so no pixel is visited twice.
-        return spanFill(
+        return SpanFill(
             x, y, [&](std::size_t i) { return !borders.has(pixels_[i]); }, [&](std::size_t i) { pixels_[i] = fill; });
     }
     // Otherwise painted pixels must be remembered, or the fill would walk over them again.
     std::vector<bool> visited(pixels_.size(), false);
-    return spanFill(
+    return SpanFill(
         x, y, [&](std::size_t i) { return !visited[i] && !borders.has(pixels_[i]); },
         [&](std::size_t i) {
             pixels_[i] = fill;
@@ -204,7 +204,7 @@ std::size_t Surface::floodFill(int x, int y, const BorderSet& borders) {
 // A scanline fill that keeps segments, not pixels, on an explicit stack: each pixel is
 // looked at about twice, and a whole field cannot overflow the call stack.
 template <typename Open, typename Paint>
-std::size_t Surface::spanFill(int x, int y, Open open, Paint paint) {
+std::size_t Surface::SpanFill(int x, int y, Open open, Paint paint) {
     std::vector<FillSegment>& stack = fillStack_;
     stack.clear();
     auto push = [&](int row, int left, int right, int dy) {
@@ -217,7 +217,7 @@ std::size_t Surface::spanFill(int x, int y, Open open, Paint paint) {
         const FillSegment seg = stack.back();
         stack.pop_back();
         const int row = seg.y + seg.dy;
-        const std::size_t base = index(0, row);
+        const std::size_t base = Index(0, row);
         auto isOpen = [&](int px) { return open(base + static_cast<std::size_t>(px)); };
         // The segment [left, right] of the row before this one was painted: every run of
         // open pixels in this row that touches it is painted, and whatever part of a run
@@ -233,7 +233,7 @@ std::size_t Surface::spanFill(int x, int y, Open open, Paint paint) {
                 while (first > 0 && isOpen(first - 1)) --first;
             int last = px;
             while (last + 1 < width_ && isOpen(last + 1)) ++last;
-            touch(row, first, last);
+            Touch(row, first, last);
             for (int i = first; i <= last; ++i) paint(base + static_cast<std::size_t>(i));
             push(row, first, last, seg.dy);
             if (first < seg.left) push(row, first, seg.left - 1, -seg.dy);
@@ -253,8 +253,8 @@ std::size_t Surface::BitBlt(int x, int y, int w, int h, const PixelMap& sprite) 
     if (left >= right || top >= bottom) return 0;
     for (int py = top; py < bottom; ++py) {
         const std::uint32_t* from = &sprite.argb[static_cast<std::size_t>((py - y) * sprite.width + (left - x))];
-        touch(py, left, right - 1);
-        std::uint32_t* to = &pixels_[index(left, py)];
+        Touch(py, left, right - 1);
+        std::uint32_t* to = &pixels_[Index(left, py)];
         for (int px = left; px < right; ++px) *to++ = Opaque(*from++ & 0x00ffffffu);
     }
     return static_cast<std::size_t>(right - left) * static_cast<std::size_t>(bottom - top);

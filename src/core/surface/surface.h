@@ -28,7 +28,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-    ScaleMode scaleMode = ScaleMode::Pixels;
+    dunivo::ScaleMode ScaleMode = ScaleMode::Pixels;
     int DrawWidth = 1;
     Colour ForeColor = 0;
     Colour FillColor = 0;
@@ -38,7 +38,7 @@ public:
     void SetBackColor(Colour colour);
 
     // Field units per pixel in the current scale mode.
-    double Scale() const { return scaleMode == ScaleMode::Twips ? kTwipsPerPixel : 1.0; }
+    double Scale() const { return ScaleMode == ScaleMode::Twips ? kTwipsPerPixel : 1.0; }
 
     // Each drawing operation returns the number of pixels it painted, inside the image.
 
@@ -59,14 +59,14 @@ public:
     template <std::size_t N>
     std::size_t FloodFill(int x, int y, const Colour (&borders)[N]) {
         static_assert(N >= 1 && N <= kMostBorders, "a fill takes one to four border colours");
-        return floodFillWithin(x, y, borders, N);
+        return FloodFillWithin(x, y, borders, N);
     }
     static constexpr std::size_t kMostBorders = 4;
     // Copies the sprite's top-left w x h pixels to (x, y).
     std::size_t BitBlt(int x, int y, int w, int h, const PixelMap& sprite);
 
     // Pixel access for the screen and for tests.
-    Colour PixelAt(int x, int y) const { return pixels_[index(x, y)] & 0x00ffffffu; }
+    Colour PixelAt(int x, int y) const { return pixels_[Index(x, y)] & 0x00ffffffu; }
     const std::uint32_t* Bits() const { return pixels_.data(); }
 
     // Whether anything was drawn since the screen last took the changes.
@@ -79,24 +79,24 @@ public:
     bool WatchedTouched() const { return watch_.Touched(); }
 
 private:
-    std::size_t index(int x, int y) const {
+    std::size_t Index(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
     }
-    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-    void put(int x, int y, Colour colour) { pixels_[index(x, y)] = Opaque(colour); }
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    void Put(int x, int y, Colour colour) { pixels_[Index(x, y)] = Opaque(colour); }
     // Before writing pixels [left, right] of row y, both included.
-    void touch(int y, int left, int right) {
+    void Touch(int y, int left, int right) {
         changes_.Touch(pixels_.data(), y, left, right + 1);
         watch_.Touch(y, left, right + 1);
     }
     // The box of whole pixels between two corners, both included, clipped.
-    std::size_t fillPixels(int left, int top, int right, int bottom, Colour colour);
-    std::size_t fillCapsule(double ax, double ay, double bx, double by, double radius, Colour colour);
-    std::size_t floodFillWithin(int x, int y, const Colour* borders, std::size_t count);
+    std::size_t FillPixels(int left, int top, int right, int bottom, Colour colour);
+    std::size_t FillCapsule(double ax, double ay, double bx, double by, double radius, Colour colour);
+    std::size_t FloodFillWithin(int x, int y, const Colour* borders, std::size_t count);
     template <typename BorderSet>
-    std::size_t floodFill(int x, int y, const BorderSet& borders);
+    std::size_t FloodFillBounded(int x, int y, const BorderSet& borders);
     template <typename Open, typename Paint>
-    std::size_t spanFill(int x, int y, Open open, Paint paint);
+    std::size_t SpanFill(int x, int y, Open open, Paint paint);
 
     struct FillSegment {
         int y;
