@@ -13,9 +13,9 @@ namespace dunivo::ui {
 
 PlayfieldWidget::PlayfieldWidget(const PictureBox& field, QWidget* parent)
     : QWidget(parent),
-      // Wraps the core's pixels without copying them.
-      image_(reinterpret_cast<const uchar*>(field.Bits()), field.Width(), field.Height(), field.Width() * 4,
+      field_(reinterpret_cast<const uchar*>(field.Bits()), field.Width(), field.Height(), field.Width() * 4,
              QImage::Format_RGB32),
+      shown_(field_.copy()),
       shellCursor_(FieldCursorImage()) {
     setFixedSize(field.Width(), field.Height());
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -25,6 +25,9 @@ PlayfieldWidget::PlayfieldWidget(const PictureBox& field, QWidget* parent)
 void PlayfieldWidget::showChanges(const DirtyRegion& changed) {
     QRegion region;
     for (const PixelRect& r : changed.rects()) region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    QPainter taking(&shown_);
+    taking.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& area : region) taking.drawImage(area, field_, area);
     update(region);
 }
 
@@ -40,7 +43,7 @@ void PlayfieldWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     // No smoothing: on a high-density screen every field pixel stays a crisp block.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    for (const QRect& area : event->region()) painter.drawImage(area, image_, area);
+    for (const QRect& area : event->region()) painter.drawImage(area, shown_, area);
     if (afterFirstFrame_) QTimer::singleShot(0, this, std::exchange(afterFirstFrame_, {}));
 }
 

@@ -16,7 +16,7 @@ class PlayfieldWidget : public QWidget {
 public:
     PlayfieldWidget(const PictureBox& field, QWidget* parent);
 
-    // Schedules a repaint of the field's pixels in `changed`.
+    // Takes the field's pixels in `changed` as they are now, and schedules their repaint.
     void showChanges(const DirtyRegion& changed);
     void showPointer(MousePointer pointer);
     // Runs once, from the event loop, after the field was first painted.
@@ -26,7 +26,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage image_;
+    const QImage field_;  // the core's pixels as they are at any moment, not copied
+    // The pixels as last taken, which every paint shows. A paint that read the core's pixels
+    // could show a state newer than the last take, and the field, which reports only what
+    // differs from that take, might never report it again: a shell would stay painted where
+    // it had already gone.
+    QImage shown_;
     // Made once: a cursor made afresh for every shot costs more than the shot's landing.
     const QCursor shellCursor_;
     std::function<void()> afterFirstFrame_;

@@ -104,8 +104,10 @@ void CheckFieldAtRatio(qreal ratio) {
     const QRect area(101, 51, 13, 9);
     field.TakeDirty();
     DrawCheckerboard(field, area);
-    const PixelRect dirty = field.TakeDirty().bounds();
-    ASSERT_EQ(QRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top), area);
+    const DirtyRegion dirty = field.TakeDirty();
+    const PixelRect bounds = dirty.bounds();
+    ASSERT_EQ(QRect(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top), area);
+    widget.showChanges(dirty);
     widget.repaint(area);
     const QImage partly = ShownField(window);
     EXPECT_EQ(Mismatches(partly, CoreField(field), ratio), 0) << "after repainting the change";

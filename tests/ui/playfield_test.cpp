@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QRegion>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <map>
@@ -23,18 +24,25 @@
 namespace dunivo::test {
 namespace {
 
-// Long enough for every frame the window holds back (one of the screen's, 17 ms at 60 Hz) to be painted.
-void LetFramesPaint() {
-    QEventLoop loop;
-    QTimer::singleShot(40, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 int DifferingPixels(const QImage& shown, const QImage& core) {
     if (shown.size() != core.size()) return core.width() * core.height();
     int differ = 0;
     for (int y = 0; y < core.height(); ++y)
         for (int x = 0; x < core.width(); ++x) differ += shown.pixel(x, y) == core.pixel(x, y) ? 0 : 1;
+    return differ;
+}
+
+// The pixels the window shows otherwise than the core holds them, once the frames it holds
+// back (one of the screen's, 17 ms at 60 Hz) have come: on a loaded machine they may come
+// later than any fixed wait, so the look is taken again until they agree or seconds pass.
+int DifferingOnceShown(ui::MainWindow& window, const Surface& field) {
+    int differ = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            differ = DifferingPixels(ShownField(window), CoreField(field));
+            return differ == 0;
+        },
+        5000);
     return differ;
 }
 
@@ -46,8 +54,7 @@ TEST(Playfield, ThroughAFlightEachFrameShowsTheFieldExactly) {
     app.start();
     ui::MainWindow& window = app.window();
     Game& game = app.game();
-    LetFramesPaint();
-    ASSERT_EQ(DifferingPixels(ShownField(window), CoreField(game.pctField)), 0) << "at the start";
+    ASSERT_EQ(DifferingOnceShown(window, game.pctField), 0) << "at the start";
 
     window.enter([&game] {
         game.mnuMulti_Click();
@@ -66,14 +73,12 @@ TEST(Playfield, ThroughAFlightEachFrameShowsTheFieldExactly) {
     while (game.Flying != kFalse && ticks < 5000) {
         window.enter([&game] { game.tmTimer_Timer(); });
         if (++ticks % 40 == 0) {
-            LetFramesPaint();
-            ASSERT_EQ(DifferingPixels(ShownField(window), CoreField(game.pctField)), 0) << "after tick " << ticks;
+            ASSERT_EQ(DifferingOnceShown(window, game.pctField), 0) << "after tick " << ticks;
         }
     }
     ASSERT_EQ(game.Flying, kFalse) << "the shell never landed";
     ASSERT_GT(ticks, 80) << "too short a flight to see frames in it";
-    LetFramesPaint();
-    EXPECT_EQ(DifferingPixels(ShownField(window), CoreField(game.pctField)), 0) << "after the landing";
+    EXPECT_EQ(DifferingOnceShown(window, game.pctField), 0) << "after the landing";
 }
 
 // The region of each paint event, by the painted widget's accessible name (or its class).
@@ -197,6 +202,28 @@ TEST_F(FieldFrames, AHeldBackFrameComesOnceByItself) {
 
 // A change repaints the changed pixels of the field and nothing else of the window, not
 // even what lies beneath the field.
+// A paint shows the field as the window last took it, even when the field has changed again
+// before the paint comes: a shell drawn and erased again between two takes (a flight of many
+// ticks in a frame) is reported by neither, so a paint that showed it would leave it there.
+TEST_F(FieldFrames, APaintShowsTheFieldAsLastTakenNotAsItIsMeanwhile) {
+    const QRect area(40, 40, 4, 4);
+    change(area);
+    ASSERT_TRUE(shownAtOnce());
+    const QImage taken = CoreField(field());
+    // The shell passes through the area after the take, before the paint comes.
+    field().ScaleMode = ScaleMode::Pixels;
+    const Colour before = field().PixelAt(41, 41);
+    field().Box(41, 41, 41, 41, kShellRed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownField(window).pixel(41, 41), taken.pixel(41, 41)) << "a paint showed what was not taken";
+    field().Box(41, 41, 41, 41, before);
+    // The next frame finds nothing changed since the take, and the screen shows the field.
+    h.clock.now += 1;
+    window.advance();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownField(window).pixel(41, 41), CoreField(field()).pixel(41, 41)) << "the shell stayed on the screen";
+}
+
 TEST_F(FieldFrames, AChangeRepaintsOnlyTheChangedRectangle) {
     PaintLog log;
     for (QWidget* w : window.findChildren<QWidget*>()) w->installEventFilter(&log);
