@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QObject>
@@ -317,12 +318,18 @@ void WaitUntilStatusHolds(QProcess& game, const QStringList& fields) {
     const QString status = QString("/proc/%1/status").arg(game.processId());
     const QRegularExpression line(QString("^(?:%1):\\s*([0-9a-f]+)$").arg(fields.join('|')),
                                   QRegularExpression::MultilineOption);
+    // Only once the game itself runs: between the fork and the exec the child is still a copy
+    // of this program, whose mask it may hold for a moment.
+    const QString exe = QString("/proc/%1/exe").arg(game.processId());
+    const QString program = QFileInfo(game.program()).canonicalFilePath();
     QDeadlineTimer deadline(20000);
     for (;;) {
         QFile file(status);
         const QString text = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
         for (QRegularExpressionMatchIterator m = line.globalMatch(text); m.hasNext();)
-            if ((m.next().captured(1).toULongLong(nullptr, 16) >> (SIGTERM - 1) & 1) != 0) return;
+            if ((m.next().captured(1).toULongLong(nullptr, 16) >> (SIGTERM - 1) & 1) != 0 &&
+                QFileInfo(exe).canonicalFilePath() == program)
+                return;
         ASSERT_FALSE(deadline.hasExpired()) << "SIGTERM never showed in " << fields.join(' ').toStdString();
         ASSERT_EQ(game.state(), QProcess::Running) << game.readAllStandardError().toStdString();
         QThread::usleep(200);
