@@ -26,7 +26,6 @@ void PlayfieldWidget::showChanges(const DirtyRegion& changed) {
     QRegion region;
     for (const PixelRect& r : changed.rects()) region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
     QPainter taking(&shown_);
-    taking.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& area : region) taking.drawImage(area, field_, area);
     update(region);
 }
