@@ -132,19 +132,25 @@ int Wait(bool explosion) {
     return 0;
 }
 
+// The game started and switched to two players, its shell flying at `speed`.
+Game& TwoPlayersAt(dunivo::ui::App& app, int speed) {
+    app.start();
+    Game& game = app.game();
+    app.window().enter([&game, speed] {
+        game.mnuMulti_Click();
+        game.Speed = static_cast<std::uint8_t>(speed);
+        game.tmTimer.Interval = speed;
+    });
+    return game;
+}
+
 // Flights in two-player mode: each side fires upward beside its own tank with a launch
 // speed that keeps the shell in the air for about 400 ticks, so the shell falls into the
 // ground and the turn passes; every tick does its full work.
 int Flights(int speed, double seconds) {
     dunivo::ui::App app;
-    app.start();
-    Game& game = app.game();
+    Game& game = TwoPlayersAt(app, speed);
     dunivo::ui::MainWindow& window = app.window();
-    window.enter([&game, speed] {
-        game.mnuMulti_Click();
-        game.Speed = static_cast<std::uint8_t>(speed);
-        game.tmTimer.Interval = speed;
-    });
     RunFor(0.3);
 
     EventCounter paints(window.playfield(), QEvent::Paint);
@@ -205,13 +211,9 @@ int Flights(int speed, double seconds) {
 // landings and the shots with the flights.
 int Shots(int speed, double seconds) {
     dunivo::ui::App app;
-    app.start();
-    Game& game = app.game();
+    Game& game = TwoPlayersAt(app, speed);
     dunivo::ui::MainWindow& window = app.window();
-    window.enter([&game, speed] {
-        game.mnuMulti_Click();
-        game.Speed = static_cast<std::uint8_t>(speed);
-        game.tmTimer.Interval = speed;
+    window.enter([&game] {
         // Each side leans a little towards the other; the shell falls a third of the way across.
         game.BlueAim = {-5, 1000};
         game.scrAngle.Set(5);
