@@ -40,12 +40,11 @@ using tools::Clock;
 using tools::Ms;
 using tools::Recorder;
 
-constexpr int kReturns = 10;
 // On a quiet machine each takes milliseconds; these bounds are for one loaded to its last core.
 constexpr int kHeardMs = 5000;
-// A tone long enough to play on while a test looks at it, in whole seconds so that its length
-// is exact.
-constexpr int kLongSeconds = 20;
+
+// How often the server goes away and comes back.
+constexpr int kReturns = 10;
 
 // The child: the game's sound service before, between and after the server's lives.
 void Churn(const QString& folder) {
@@ -85,6 +84,27 @@ void Churn(const QString& folder) {
         ASSERT_TRUE(server.Start()) << "pulseaudio did not start again";
     }
     std::fflush(stdout);
+}
+
+TEST(SoundServer, SoundsComeBackWithEachReturnOfTheServerAndEachLossIsSaidOnce) {
+    const QByteArray role = ChildRole();
+    if (!role.isEmpty()) {
+        Churn(QString::fromUtf8(role));
+        return;
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(WriteFile(folder.filePath("Tone.WAV"), ToneWave(0.4, 12000)));
+    ChildProcess child(folder.path().toUtf8(), ClientOf(folder));
+    ASSERT_TRUE(child.start());
+    ASSERT_TRUE(child.finish(120000)) << "the churn hung\n" << child.transcript();
+    ASSERT_TRUE(child.exitedWithZero()) << child.transcript();
+    std::printf("%s", child.out().constData());
+
+    QStringList expected = {"dunivo: no audio server; the game is silent until one starts"};
+    for (int life = 0; life < kReturns; ++life)
+        expected << "dunivo: the audio server is gone; the game is silent until it is back";
+    EXPECT_EQ(QString::fromUtf8(child.err()).split('\n', Qt::SkipEmptyParts), expected) << child.transcript();
 }
 
 // The child: each sound replaces the one still playing, and so does one that cannot be played,
@@ -132,6 +152,10 @@ void Replace(const QString& folder) {
         WaitFor([&] { return again->quietMs() > 300; }, 600);
     }
     EXPECT_LT(again->quietMs(), 300) << "the long tone was stopped on its arrival";
+}
+
+TEST(SoundServer, ANewSoundStopsTheOneStillPlayingAndSoDoesOneThatCannotPlay) {
+    InChild(Replace, {{"Long.WAV", ToneWave(4, 12000)}, {"Short.WAV", ToneWave(0.2, 12000)}});
 }
 
 // What the child says on standard error goes to `path`, where the child itself can wait
@@ -183,6 +207,59 @@ void Names(const QString& folder) {
     // Nor does the client library a sound of seven channels, which it has no layout for.
     sound.Play((folder + "/Seven.WAV").toStdString());
     sound.Play((folder + "/Seven.WAV").toStdString());
+}
+
+TEST(SoundServer, EachSoundHasACacheNameOfItsOwnAndTheServersRefusalsAreSaidOnce) {
+    const QByteArray role = ChildRole();
+    if (!role.isEmpty()) {
+        Names(QString::fromUtf8(role));
+        return;
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QByteArray frames;
+    for (int i = 0; i < 400; ++i) frames += static_cast<char>(i * 7);
+    QByteArray first = frames;
+    first[0] = static_cast<char>(first[0] ^ 1);
+    const QByteArray base = Riff(Chunk("fmt ", Format(1, 1, 12000, 16)) + Chunk("data", frames));
+    const std::pair<const char*, QByteArray> files[] = {
+        {"base/FireR.WAV", base},
+        {"again/FireR.WAV", base},
+        {"dots/FireR.x.WAV", base},
+        {"stereo/FireR.WAV", Riff(Chunk("fmt ", Format(1, 2, 12000, 16)) + Chunk("data", frames))},
+        {"bytes/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12000, 8)) + Chunk("data", frames))},
+        {"odd/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12001, 16)) + Chunk("data", frames))},
+        {"higher/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12000 + 256, 16)) + Chunk("data", frames))},
+        {"first/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12000, 16)) + Chunk("data", first))},
+        {"Big.WAV",
+         Riff(Chunk("fmt ", Format(1, 1, 22050, 16)) + Chunk("data", QByteArray(16 * 1024 * 1024 + 2, '\0')))},
+        {"Seven.WAV", Riff(Chunk("fmt ", Format(1, 7, 12000, 16)) + Chunk("data", frames.left(7 * 2 * 20)))},
+    };
+    for (const auto& [name, content] : files) {
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QFileInfo(folder.filePath(name)).path()));
+        ASSERT_TRUE(WriteFile(folder.filePath(name), content));
+    }
+    ChildProcess child(folder.path().toUtf8(), ClientOf(folder));
+    ASSERT_TRUE(child.start());
+    ASSERT_TRUE(child.finish(60000)) << "the child hung\n" << child.transcript();
+    ASSERT_TRUE(child.exitedWithZero()) << child.transcript();
+
+    // The same sound under one name wherever it lies and however it is named; each other sound
+    // under one of its own, all named after the file.
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(child.out()).split('\n'))
+        if (line.startsWith("in the cache: ")) names << line.mid(14);
+    EXPECT_EQ(names.size(), 1 + std::size(kUnlike)) << child.transcript();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << child.transcript();
+    const QRegularExpression form("^dunivo-FireR-[0-9a-f]{16}$");
+    for (const QString& name : names) EXPECT_TRUE(form.match(name).hasMatch()) << qPrintable(name);
+
+    QFile said(folder.filePath("said.txt"));
+    ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(said.readAll()).split('\n', Qt::SkipEmptyParts),
+              QStringList({"dunivo: the audio server does not play the sounds: No such entity",
+                           "dunivo: the audio server does not take the sounds: Too large",
+                           "dunivo: the audio server does not take the sounds: Invalid argument"}));
 }
 
 // What the process holds of the sound service: open files and the shared memory of its pools.
@@ -246,6 +323,13 @@ void Ending(const QString& folder) {
     EXPECT_EQ(Held(), before);
 }
 
+TEST(SoundServer, AnEndedServiceLeavesNothingBehindOnTheServerOrInTheProcess) {
+    std::vector<std::pair<QString, QByteArray>> files = {{"Tone.WAV", ToneWave(4, 12000)}};
+    for (int round = 0; round < 3; ++round)
+        files.emplace_back(QString("Round%1.WAV").arg(round), ToneWave(0.1 * (round + 1), 12000));
+    InChild(Ending, files);
+}
+
 // The time the sound service reads, set by the test; any start will do. It counts the reads:
 // the sound thread reads the time only when an answer of the server has it decide on a
 // sound, so a read once a stopped server goes on says that the service has acted on it.
@@ -297,6 +381,10 @@ void Late(const QString& folder) {
     }
 }
 
+TEST(SoundServer, ASoundAskedForWhileTheServerWasBeingReachedIsPlayedUpToASecondAfterTheAsk) {
+    InChild(Late, {{"Tone.WAV", ToneWave(4, 12000)}});
+}
+
 // The child: a connection the server has not taken three seconds after it was asked for is
 // given up, and the next sound connects anew.
 void Patience(const QString& folder) {
@@ -324,6 +412,14 @@ void Patience(const QString& folder) {
         ASSERT_TRUE(WaitFor([&] { return server.GameClients() == 0; }, kHeardMs));
     }
 }
+
+TEST(SoundServer, AConnectionTheServerHasNotTakenInThreeSecondsIsMadeAnewByTheNextSound) {
+    InChild(Patience, {{"Tone.WAV", ToneWave(0.2, 12000)}});
+}
+
+// A tone long enough to play on while a test looks at it, in whole seconds so that its length
+// is exact.
+constexpr int kLongSeconds = 20;
 
 // The child: a new sound stops the last while that plays, and leaves it alone once its length
 // has passed, when its index may name another sound.
@@ -370,99 +466,6 @@ void Ends(const QString& folder) {
         EXPECT_EQ(server.Playing().contains(started.front()), !stopped)
             << "asked for " << sinceStart.count() << " ns after the long tone started";
     }
-}
-
-TEST(SoundServer, SoundsComeBackWithEachReturnOfTheServerAndEachLossIsSaidOnce) {
-    const QByteArray role = ChildRole();
-    if (!role.isEmpty()) {
-        Churn(QString::fromUtf8(role));
-        return;
-    }
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    ASSERT_TRUE(WriteFile(folder.filePath("Tone.WAV"), ToneWave(0.4, 12000)));
-    ChildProcess child(folder.path().toUtf8(), ClientOf(folder));
-    ASSERT_TRUE(child.start());
-    ASSERT_TRUE(child.finish(120000)) << "the churn hung\n" << child.transcript();
-    ASSERT_TRUE(child.exitedWithZero()) << child.transcript();
-    std::printf("%s", child.out().constData());
-
-    QStringList expected = {"dunivo: no audio server; the game is silent until one starts"};
-    for (int life = 0; life < kReturns; ++life)
-        expected << "dunivo: the audio server is gone; the game is silent until it is back";
-    EXPECT_EQ(QString::fromUtf8(child.err()).split('\n', Qt::SkipEmptyParts), expected) << child.transcript();
-}
-
-TEST(SoundServer, ANewSoundStopsTheOneStillPlayingAndSoDoesOneThatCannotPlay) {
-    InChild(Replace, {{"Long.WAV", ToneWave(4, 12000)}, {"Short.WAV", ToneWave(0.2, 12000)}});
-}
-
-TEST(SoundServer, EachSoundHasACacheNameOfItsOwnAndTheServersRefusalsAreSaidOnce) {
-    const QByteArray role = ChildRole();
-    if (!role.isEmpty()) {
-        Names(QString::fromUtf8(role));
-        return;
-    }
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QByteArray frames;
-    for (int i = 0; i < 400; ++i) frames += static_cast<char>(i * 7);
-    QByteArray first = frames;
-    first[0] = static_cast<char>(first[0] ^ 1);
-    const QByteArray base = Riff(Chunk("fmt ", Format(1, 1, 12000, 16)) + Chunk("data", frames));
-    const std::pair<const char*, QByteArray> files[] = {
-        {"base/FireR.WAV", base},
-        {"again/FireR.WAV", base},
-        {"dots/FireR.x.WAV", base},
-        {"stereo/FireR.WAV", Riff(Chunk("fmt ", Format(1, 2, 12000, 16)) + Chunk("data", frames))},
-        {"bytes/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12000, 8)) + Chunk("data", frames))},
-        {"odd/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12001, 16)) + Chunk("data", frames))},
-        {"higher/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12000 + 256, 16)) + Chunk("data", frames))},
-        {"first/FireR.WAV", Riff(Chunk("fmt ", Format(1, 1, 12000, 16)) + Chunk("data", first))},
-        {"Big.WAV",
-         Riff(Chunk("fmt ", Format(1, 1, 22050, 16)) + Chunk("data", QByteArray(16 * 1024 * 1024 + 2, '\0')))},
-        {"Seven.WAV", Riff(Chunk("fmt ", Format(1, 7, 12000, 16)) + Chunk("data", frames.left(7 * 2 * 20)))},
-    };
-    for (const auto& [name, content] : files) {
-        ASSERT_TRUE(QDir(folder.path()).mkpath(QFileInfo(folder.filePath(name)).path()));
-        ASSERT_TRUE(WriteFile(folder.filePath(name), content));
-    }
-    ChildProcess child(folder.path().toUtf8(), ClientOf(folder));
-    ASSERT_TRUE(child.start());
-    ASSERT_TRUE(child.finish(60000)) << "the child hung\n" << child.transcript();
-    ASSERT_TRUE(child.exitedWithZero()) << child.transcript();
-
-    // The same sound under one name wherever it lies and however it is named; each other sound
-    // under one of its own, all named after the file.
-    QStringList names;
-    for (const QString& line : QString::fromUtf8(child.out()).split('\n'))
-        if (line.startsWith("in the cache: ")) names << line.mid(14);
-    EXPECT_EQ(names.size(), 1 + std::size(kUnlike)) << child.transcript();
-    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << child.transcript();
-    const QRegularExpression form("^dunivo-FireR-[0-9a-f]{16}$");
-    for (const QString& name : names) EXPECT_TRUE(form.match(name).hasMatch()) << qPrintable(name);
-
-    QFile said(folder.filePath("said.txt"));
-    ASSERT_TRUE(said.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(said.readAll()).split('\n', Qt::SkipEmptyParts),
-              QStringList({"dunivo: the audio server does not play the sounds: No such entity",
-                           "dunivo: the audio server does not take the sounds: Too large",
-                           "dunivo: the audio server does not take the sounds: Invalid argument"}));
-}
-
-TEST(SoundServer, AnEndedServiceLeavesNothingBehindOnTheServerOrInTheProcess) {
-    std::vector<std::pair<QString, QByteArray>> files = {{"Tone.WAV", ToneWave(4, 12000)}};
-    for (int round = 0; round < 3; ++round)
-        files.emplace_back(QString("Round%1.WAV").arg(round), ToneWave(0.1 * (round + 1), 12000));
-    InChild(Ending, files);
-}
-
-TEST(SoundServer, ASoundAskedForWhileTheServerWasBeingReachedIsPlayedUpToASecondAfterTheAsk) {
-    InChild(Late, {{"Tone.WAV", ToneWave(4, 12000)}});
-}
-
-TEST(SoundServer, AConnectionTheServerHasNotTakenInThreeSecondsIsMadeAnewByTheNextSound) {
-    InChild(Patience, {{"Tone.WAV", ToneWave(0.2, 12000)}});
 }
 
 TEST(SoundServer, ANewSoundStopsTheLastOnlyUntilItsLengthHasPassed) {
