@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "case_name.h"
 #include "game.h"
 #include "harness.h"
 
@@ -289,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Steps{"FromTheHighestTankDownForty", 0.99999f, 40, true, 20, false},
                       Steps{"DownTwentyFiveThenUpTwentyFiveAndAHalf", 0.375f, 25, false, -25.5, true},
                       Steps{"UpTwentyFiveThenDownTwentyFiveAndAHalf", 0.375f, -25, false, 25.5, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(SetupGame, TheTerrainDetoursToEachTanksFootAndLeavesTenPixelsLower) {
     // Red at the far left and blue near the middle; the terrain stays level between them.
@@ -387,7 +388,7 @@ TEST_P(TerrainTurn, TowardsATankOnceTheStepEndsWithin35PixelsOfIt) {
 INSTANTIATE_TEST_SUITE_P(, TerrainTurn,
                          ::testing::Values(Approach{"StepEndsExactly35Short", 0.5859375f, false},
                                            Approach{"StepEndsWithin35", 0.75f, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct Edge {
     const char* name;
@@ -439,7 +440,7 @@ TEST_P(TerrainEdge, EndsWithTheFirstPointBeyondTheRightEdge) {
 INSTANTIATE_TEST_SUITE_P(, TerrainEdge,
                          ::testing::Values(Edge{"OnTheEdgeGoesOn", 23.0f / 256, 61.0f / 64, 0},
                                            Edge{"PastTheEdgeStops", 22.0f / 256, 0.5f, 0.71875}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(SetupGame, TheNextGameStartsFromFreshAimsWhateverTheLastOneLeft) {
     Harness h;
@@ -495,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(, CloseTanks,
                                            Close{"RedHighBlueLow", 0.99999f, 0.0f},
                                            Close{"RedLowBlueHigh", 0.0f, 0.99999f},
                                            Close{"BlueAFewPixelsLower", 0.5f, 0.47f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 class TankDrawing : public ::testing::Test {
 protected:
@@ -545,7 +546,7 @@ INSTANTIATE_TEST_SUITE_P(, TankFreshBars,
                                            Refill{"BlueNewAngle", kFalse, {0, 90}, {0, 400}},
                                            Refill{"OtherFlagSameAngleIsBlue", 1, {30, 90}, {30, 90}},
                                            Refill{"OtherFlagNewAngleIsBlue", 1, {0, 90}, {0, 400}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct Turn {
     const char* name;
@@ -580,7 +581,7 @@ TEST_P(BarrelTurn, LeavesNoTraceOfTheOldBarrel) {
 INSTANTIATE_TEST_SUITE_P(, BarrelTurn,
                          ::testing::Values(Turn{"UpToLevel", 30, -30, -90, 90}, Turn{"LevelToUp", 90, -90, 0, 0},
                                            Turn{"AcrossTheTop", -90, 90, 45, -45}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(TankDrawing, WithNoFillTheOldBarrelStays) {
     std::vector<std::pair<int, int>> oldBarrel;

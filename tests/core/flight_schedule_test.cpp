@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "controls/flight_schedule.h"
 
 namespace dunivo::test {
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // again with the tick taken then as its first.
                       ScheduleCase{"ALongerStallDropsTheBacklog", 10, {{10, 1}, {271, 1}, {280, 0}, {281, 1}}, 291},
                       ScheduleCase{"ASuspend", 1, {{3600000, 1}, {3600000.5, 0}, {3600001, 1}}, 3600002}),
-    [](const ::testing::TestParamInfo<ScheduleCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(StoppedSchedule, HasNothingDue) {
     FlightSchedule schedule;

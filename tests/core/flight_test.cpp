@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "case_name.h"
 #include "harness.h"
 
 namespace dunivo::test {
@@ -236,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(, Probes,
                                            Probe{"FourRight", 4, 0, true}, Probe{"FourLeft", -4, 0, true},
                                            Probe{"ThreeAbove", 0, -3, true}, Probe{"ThreeBelow", 0, 3, false},
                                            Probe{"FiveAbove", 0, -5, false}, Probe{"Diagonal", 4, 4, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The shell falls beside a blue strip and, in its eleventh tick, sees a ground pixel
 // below it too.
@@ -317,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(, SideEdge,
                                            // A fifteenth of a pixel past the edge is out.
                                            EdgeCase{"JustPastRightNoPong", 0, 633, 80, 0, 0, 630, 620},
                                            EdgeCase{"JustPastLeftNoPong", 0, 1, -80, 0, 0, 4, 15}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct EdgeLine {
     const char* name;
@@ -343,7 +344,7 @@ TEST_P(OnTheSideEdge, AShellExactlyOnItIsStillInside) {
 INSTANTIATE_TEST_SUITE_P(, OnTheSideEdge,
                          ::testing::Values(EdgeLine{"LeftPong", 1, 1, -75}, EdgeLine{"LeftNoPong", 0, 1, -75},
                                            EdgeLine{"RightPong", 1, 633, 75}, EdgeLine{"RightNoPong", 0, 633, 75}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(Flight, AShellAboveTheTopComesBackAndIsDrawnAgain) {
     launch(300, 5, {0, 300});
@@ -410,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(, TankHit,
                                            // 10.5 rounds to 10, half to even.
                                            TankColours{"RisingTenAndAHalfAtTick11", false, true, 120.5, 12, "CrashB",
                                                        kFalse}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The tick count stops at the largest 16-bit number instead of turning negative, so a
 // shell that has flown that long still destroys the tank it meets.
@@ -508,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(, LastShot,
                                            Remembered{"Blue", kFalse, 0, 301.5, 296.5, 0, 302, 296},
                                            // Wraps to the right edge and lands there in the same tick.
                                            Remembered{"BlueWrapping", kFalse, 1, 1, 300, -150, -1, 300}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // Near-cyan read by a probe suspends the tanks' flood-fill erase; the next tick that
 // reads none lifts it.
@@ -554,7 +555,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Restart{"BlueLostComputerFires", "Stiskněte mezerník", kFalse, kFalse, "Vystřeleno", 1},
                       Restart{"BlueLostTwoPlayers", "Stiskněte mezerník", kTrue, kFalse, "Hraje modrý tank", 0},
                       Restart{"AutomaticRestart", "Strpení...", kTrue, kTrue, "Hraje červený tank", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 class AutoRestart : public Flight, public ::testing::WithParamInterface<bool> {};
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "harness.h"
 
 namespace dunivo::test {
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(, OneKey,
                                            SingleKey{"CtrlAltF4", 30, 400, vk::F4, 6, 30, 400},
                                            SingleKey{"ShiftAltF4", 30, 400, vk::F4, 5, 30, 400},
                                            SingleKey{"CtrlShiftAltF4", 30, 400, vk::F4, 7, 30, 400}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct Held {
     const char* name;
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         Held{"PageDownFrom1000", vk::PageDown, false, 1000, {{50, 500}, {51, 490}, {60, 400}}},
         Held{"LeftFrom90", vk::Left, true, 90, {{50, 40}, {51, 39}, {60, 30}}},
         Held{"RightFromMinus90", vk::Right, true, -90, {{50, -40}, {51, -39}, {60, -30}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(Keys, AfterAReleaseSinglePressesStepByOneAgain) {
     aim(30, 92);
@@ -207,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(, NoFillKeys,
                                            NoFillCase{"Delete", false, vk::Delete, -90, kTrue},
                                            NoFillCase{"LeftInFlight", true, vk::Left, 29, kTrue},
                                            NoFillCase{"RightInFlight", true, vk::Right, 31, kTrue}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(Keys, SpaceInFlightFiresNoSecondShell) {
     down(vk::Space);
@@ -257,7 +258,7 @@ TEST_P(KeysInBluesTurn, AreDroppedOnlyWhileTheComputerPlays) {
 INSTANTIATE_TEST_SUITE_P(, KeysInBluesTurn,
                          ::testing::Values(BlueTurn{"SinglePlayer", kFalse, -30, 400, 0, 2},
                                            BlueTurn{"TwoPlayers", kTrue, -31, 1000, 1, 6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct Phase {
     const char* name;
@@ -290,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Phase{"ShellInFlight", [](Game& g) { g.Fire(); }, "Vystřeleno"},
                       Phase{"AfterADestruction", [](Game& g) { g.lblStat.Caption = phase::kPressSpace; },
                             "Stiskněte mezerník"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(Keys, AltF4DuringTheComputersPauseEndsBeforeItFires) {
     game.SetupTurn(kFalse);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "case_name.h"
 #include "harness.h"
 
 namespace dunivo::test {
@@ -373,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Dunivo verze 1.1",
                 MessageStyle::Information,
                 {"", "Autor:\tvývojáři hry Dunivo", "E-mail:\tneuvedeno", "ICQ:\tneuvedeno", "Web:\tneuvedeno"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(AboutBox, TitleGivesBothPartsOfTheVersionInDecimal) {
     Harness h;

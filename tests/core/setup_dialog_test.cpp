@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "case_name.h"
 #include "commands/setup_dialog.h"
 
 namespace dunivo::test {
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"FastestWithNext", 1, 0, 1, 1}, LoadCase{"SlowestWithPong", 150, 1, 0, 150},
                       // Beyond the bar: it stays where it was, and says so.
                       LoadCase{"ZeroBelowTheBar", 0, 0, 0, 5}, LoadCase{"TwoHundredAboveTheBar", 200, 0, 0, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 class SetupDialogOpen : public ::testing::Test {
 protected:

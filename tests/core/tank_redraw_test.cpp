@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "case_name.h"
 #include "game.h"
 #include "harness.h"
 
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(, ShellsBesideAndThroughTheTanks,
                                            Sweep{"Overlapping", {0.99999f, 0.99999f, 0.5f, 0.5f}, kFalse},
                                            Sweep{"OnePixelApart", {287.0f / 290, 0.99999f, 0.5f, 0.5f}, kFalse},
                                            Sweep{"BlueLowerBesideRed", {288.0f / 290, 0.99999f, 0.5f, 0.47f}, kFalse}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 class TankRedrawFixture : public ::testing::Test {
 protected:
@@ -332,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   true},
                       Disturbance{"TheFieldCopied", [](Game& g) { g.pctField = PictureBox(g.pctField); }, true},
                       Disturbance{"TheFieldCleared", [](Game& g) { g.pctField.SetBackColor(kSkyCyan); }, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 }  // namespace
 }  // namespace dunivo::test

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "harness.h"
 
 namespace dunivo::test {
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         HandOver{"OnlyTheAngleChanges", {-45, 400}, {"angle red=30,400 blue=-45,400"}, true},
         // Bars already showing blue's aim: no change event, nothing stored, nothing drawn.
         HandOver{"NothingChanges", {30, 400}, {}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Turn, AngleLabelShowsTheElevation) {
     struct Case {

@@ -8,9 +8,9 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <memory>
-#include <string>
 
 #include "app.h"
+#include "case_name.h"
 #include "harness.h"
 #include "key_codes.h"
 #include "main_window.h"
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"PrintScreen", Qt::Key_Print, kNone, vk::None, 0},
         KeyCase{"LetterA", Qt::Key_A, Qt::AltModifier, vk::None, 4},
         KeyCase{"Escape", Qt::Key_Escape, kNone, vk::None, 0}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // The window hands each key on with its modifiers: Alt+F4 ends the game.
 TEST_F(WindowKeys, AltF4EndsTheGame) {
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(, KeyRoutes,
                                            RouteCase{"ToAnotherWindow", Focus::AnotherWindow, false},
                                            RouteCase{"ToAWindowOfTheGamesWindow", Focus::AWindowOfTheGamesWindow,
                                                      false}),
-                         [](const ::testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace
 }  // namespace dunivo::test

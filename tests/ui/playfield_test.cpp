@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app.h"
+#include "case_name.h"
 #include "harness.h"
 #include "private_config.h"
 #include "qt_images.h"
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(, FramePacing,
                          ::testing::Values(FrameCase{"ElevenMsShort", 11, 11}, FrameCase{"AMsAndAHalfShort", 1.5, 2},
                                            FrameCase{"JustShort", 0.01, 1}, FrameCase{"AFrameAfter", 0, 0},
                                            FrameCase{"JustOverAFrameAfter", -0.6, 0}),
-                         [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // A held-back frame comes once: after it nothing wakes the program until the field changes.
 TEST_F(FieldFrames, AHeldBackFrameComesOnceByItself) {
