@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QString>
@@ -18,6 +20,10 @@
 #include "setup_dialog_window.h"
 
 namespace dunivo::test {
+
+constexpr const char* kPongCaption =
+    "Při zalétnutí střely za okraj obrazovky přenést tuto střelu na druhý okraj obrazovky";
+constexpr const char* kNextCaption = "Automaticky odstartovat další hru";
 
 // The settings dialog's window around a loaded core dialog, and its controls found by what
 // they show.
@@ -61,6 +67,21 @@ protected:
     GameStuff settings;
     std::unique_ptr<SetupDialog> dialog;
     std::unique_ptr<ui::SetupDialogWindow> window;
+};
+
+// The dialog with a way to its wrapped caption and a key for its focused control.
+class DialogLayout : public OpenDialog {
+protected:
+    QLabel* pongCaption() const {
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->wordWrap()) return label;
+        ADD_FAILURE() << "no wrapped caption";
+        return nullptr;
+    }
+    void press(int key) const {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(window->focusWidget(), &event);
+    }
 };
 
 }  // namespace dunivo::test

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -10,9 +9,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
-#include <QMouseEvent>
 #include <QPainter>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -20,31 +18,15 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
-#include <QTimer>
-#include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "child_process.h"
-#include "commands/setup_dialog.h"
-#include "message_boxes.h"
 #include "open_dialog.h"
-#include "setup_dialog_window.h"
 
 namespace dunivo::test {
 namespace {
-
-using ui::SetupDialogWindow;
-
-constexpr const char* kPongCaption =
-    "Při zalétnutí střely za okraj obrazovky přenést tuto střelu na druhý okraj obrazovky";
 
 using DialogWindow = OpenDialog;
 
@@ -91,15 +73,6 @@ TEST_F(DialogWindow, HasItsFixedSizeTitleAndFrames) {
     EXPECT_EQ(ok->geometry(), QRect(100, 168, 77, 23));
     EXPECT_EQ(cancel->geometry(), QRect(184, 168, 77, 23));
     EXPECT_TRUE(ok->isDefault());
-}
-
-TEST_F(DialogWindow, ShowsTheLoadedSettings) {
-    Open(5, 1, 1);
-    EXPECT_EQ(bar()->value(), 5);
-    EXPECT_NE(find<QLabel>("5"), nullptr) << "not the label's initial 0";
-    ASSERT_NE(pongBox(), nullptr);
-    EXPECT_TRUE(pongBox()->isChecked());
-    EXPECT_TRUE(find<QCheckBox>("Automaticky odstartovat další hru")->isChecked());
 }
 
 TEST_F(DialogWindow, LongOptionWrapsToTwoWholeLinesBesideItsBox) {
@@ -398,250 +371,75 @@ TEST_F(DialogWindow, TheCaptionsStartAtOneXOnAScreenOfAnotherDpi) {
     EXPECT_TRUE(child.exitedWithZero() && child.out().contains("[  PASSED  ] 1 test")) << child.transcript();
 }
 
-TEST_F(DialogWindow, ClickOnTheLongCaptionWorksItsBox) {
-    Open();
-    QLabel* caption = find<QLabel>(kPongCaption);
-    ASSERT_NE(caption, nullptr);
-    window->show();
-    window->activateWindow();
-    QApplication::processEvents();
-    const QImage plain = caption->grab().toImage();
-    const QPointF inside(caption->width() / 2.0, caption->height() / 2.0);
-    for (std::uint8_t expected : {1, 0}) {
-        QMouseEvent press(QEvent::MouseButtonPress, inside, caption->mapToGlobal(inside), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, inside, caption->mapToGlobal(inside), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(caption, &press);
-        QApplication::sendEvent(caption, &release);
-        EXPECT_EQ(pongBox()->isChecked(), expected == 1);
-        EXPECT_EQ(dialog->chkFire.Value, expected);
-        EXPECT_EQ(window->focusWidget(), pongBox()) << "a click on a box's caption gives the box the focus";
-    }
-    EXPECT_EQ(caption->grab().toImage(), plain) << "a focus frame after a click, before any key";
-
-    // A press is taken, or passed on to what lies behind, as on a box's own caption.
-    QCheckBox* next = find<QCheckBox>("Automaticky odstartovat další hru");
-    ASSERT_NE(next, nullptr);
-    const QPointF onOwnCaption(next->width() / 2.0, next->height() / 2.0);
-    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        QMouseEvent onLong(QEvent::MouseButtonPress, inside, caption->mapToGlobal(inside), button, button,
-                           Qt::NoModifier);
-        QMouseEvent onOwn(QEvent::MouseButtonPress, onOwnCaption, next->mapToGlobal(onOwnCaption), button, button,
-                          Qt::NoModifier);
-        QApplication::sendEvent(caption, &onLong);
-        QApplication::sendEvent(next, &onOwn);
-        next->setDown(false);
-        EXPECT_EQ(onLong.isAccepted(), onOwn.isAccepted()) << "button " << button;
-    }
-    // Nor does a box's own caption show a focus that came by the mouse.
-    const QImage own = next->grab().toImage();
-    next->setFocus(Qt::MouseFocusReason);
-    EXPECT_EQ(next->grab().toImage(), own);
-    window->hide();
-}
-
-TEST_F(DialogWindow, StartsWithTheFocusOnTheBarAndTabsInOrder) {
-    Open();
-    window->show();
-    QApplication::processEvents();
-    QScrollBar* speed = bar();
-    EXPECT_EQ(window->focusWidget(), speed);
-
-    const std::vector<QWidget*> order{pongBox(), find<QCheckBox>("Automaticky odstartovat další hru"),
-                                      find<QPushButton>("OK"), find<QPushButton>("Storno"), speed};
-    for (QWidget* expected : order) {
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QApplication::sendEvent(window->focusWidget(), &tab);
-        EXPECT_EQ(window->focusWidget(), expected) << "after Tab: " << window->focusWidget()->metaObject()->className();
-    }
-    window->hide();
-}
-
-TEST_F(DialogWindow, DraggingTheThumbShowsTheSpeedAndReleaseSetsIt) {
+TEST_F(DialogLayout, SelfSizingLabelsFitTheirTextAndLeaveTheBarFree) {
     Open();
     QScrollBar* speed = bar();
-    QLabel* value = find<QLabel>("10");
-    ASSERT_TRUE(speed && value);
-    const int centre = value->geometry().center().x();
-
-    speed->setSliderDown(true);
-    speed->setSliderPosition(120);
-    EXPECT_EQ(value->text(), "120");
-    EXPECT_EQ(dialog->Timer.Interval, 120);
-    EXPECT_EQ(preview()->interval(), 120);
-    EXPECT_EQ(speed->value(), 10);
-    EXPECT_EQ(dialog->scrSpeed.Value(), 10);
-    speed->setSliderPosition(7);
-    EXPECT_EQ(value->text(), "7");
-    // Centred: it keeps its middle as it narrows and widens.
-    EXPECT_LE(std::abs(value->geometry().center().x() - centre), 1);
-
-    speed->setSliderDown(false);
-    EXPECT_EQ(dialog->scrSpeed.Value(), 7);
-    EXPECT_EQ(value->text(), "7");
+    ASSERT_NE(speed, nullptr);
+    for (const char* text : {"rychle", "10", "pomalu"}) {
+        QLabel* label = find<QLabel>(text);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->size(), label->sizeHint()) << text;
+        // A label reaching over the bar would take the clicks meant for it.
+        EXPECT_FALSE(label->geometry().intersects(speed->geometry())) << text;
+    }
 }
 
-TEST_F(DialogWindow, BallStartsAtTheLeftOfTheTrackAndMovesWithThePreviewTimer) {
-    Open(5);
-    ASSERT_NE(preview(), nullptr);
-    EXPECT_TRUE(preview()->isActive());
-    EXPECT_EQ(preview()->interval(), 5);
+// A label's picture against the same text drawn by Qt with the given alignment in a
+// rectangle of the label's size.
+void ExpectDrawnAligned(QLabel* label, Qt::Alignment alignment) {
+    QImage expected(label->size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(label->palette().color(label->backgroundRole()));
+    QPainter painter(&expected);
+    painter.setFont(label->font());
+    painter.setPen(label->palette().color(label->foregroundRole()));
+    painter.drawText(expected.rect(), static_cast<int>(alignment), label->text());
+    painter.end();
+    EXPECT_EQ(label->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected)
+        << label->text().toStdString();
+}
+
+TEST_F(DialogLayout, TheSlowMarkIsRightAlignedAndTheSpeedCentred) {
+    Open();
+    ExpectDrawnAligned(find<QLabel>("pomalu"), Qt::AlignRight | Qt::AlignVCenter);
+    // A self-sized label is as wide as its text rounded up to whole pixels: the alignment
+    // places the text within that fraction of a pixel.
+    for (int value : {1, 77, 150}) {
+        bar()->setValue(value);
+        ExpectDrawnAligned(find<QLabel>(QString::number(value)), Qt::AlignHCenter | Qt::AlignVCenter);
+    }
+}
+
+TEST_F(DialogLayout, TheTrackShowsItsColourInTheWindow) {
+    Open();
     QLabel* ball = this->ball();
     ASSERT_NE(ball, nullptr);
-    auto* track = qobject_cast<QFrame*>(ball->parentWidget());
-    ASSERT_NE(track, nullptr);
-    EXPECT_EQ(track->geometry(), QRect(8, 16, 241, 33));
-    EXPECT_EQ(track->contentsRect().width(), 237);
-    // The track's back colour, as it is painted, away from the ball.
-    EXPECT_EQ(track->grab().toImage().pixelColor(200, 16), QColor(128, 255, 255));
-    const QPoint origin = track->contentsRect().topLeft();
-    EXPECT_EQ(ball->pos() - origin, QPoint(-8, 8));
-    EXPECT_EQ(ball->size(), QSize(16, 16));
-
-    // Ticks delivered by hand: no real time passes.
-    for (int tick = 0; tick < 246; ++tick) ASSERT_TRUE(QMetaObject::invokeMethod(preview(), "timeout"));
-    EXPECT_EQ(ball->pos() - origin, QPoint(-9, 8)) << "past 237, back in at the left";
-    ASSERT_TRUE(QMetaObject::invokeMethod(preview(), "timeout"));
-    EXPECT_EQ(ball->pos() - origin, QPoint(-8, 8));
-}
-
-TEST_F(DialogWindow, EnterIsOkAndStoresTheControls) {
-    Open();
-    bar()->setValue(33);
-    pongBox()->click();
+    QWidget* track = ball->parentWidget();
     window->show();
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(window->focusWidget(), &enter);
-    EXPECT_TRUE(dialog->Closed());
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(settings.Speed, 33);
-    EXPECT_EQ(settings.Pong, 1);
-    EXPECT_EQ(settings.AutoNext, 0);
+    QApplication::processEvents();
+    // Away from the ball, inside the track's sunken border.
+    const QPoint inside = track->mapTo(window.get(), QPoint(200, 16));
+    EXPECT_EQ(window->grab().toImage().pixelColor(inside), QColor(128, 255, 255));
+    window->hide();
 }
 
-TEST_F(DialogWindow, EscapeAndTheCloseButtonAreStorno) {
-    for (bool closeButton : {false, true}) {
-        Open(10, 0, 1);
-        bar()->setValue(90);
-        pongBox()->click();
-        window->show();
-        if (closeButton) {
-            window->close();
-        } else {
-            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(window->focusWidget(), &escape);
-        }
-        EXPECT_TRUE(dialog->Closed());
-        EXPECT_FALSE(window->isVisible());
-        EXPECT_EQ(settings.Speed, 10);
-        EXPECT_EQ(settings.Pong, 0);
-        EXPECT_EQ(settings.AutoNext, 1);
-    }
+TEST_F(DialogLayout, TheBallPictureIsStretchedToItsBox) {
+    Open();
+    QLabel* ball = this->ball();
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->pixmap().size(), QSize(16, 16));
+    EXPECT_EQ(ball->size(), QSize(16, 16));
 }
 
-// The information boxes: Qt's tab stops do not line up columns, so the text goes in as a table.
-constexpr const char* kHelpText =
-    "Doleva, Doprava\tzměna úhlu\nNahoru, Dolů\tzměna rychlosti\nPageUp, PageDn\trychlá změna rychlosti\n"
-    "Home, End\trychlost na min/max\nInsert, Delete\túhel na min/max\nMezerník    \tvystřelení";
-
-// The cells of the first table in a piece of rich text, row by row, no-break spaces read
-// as spaces.
-std::vector<QStringList> TableCells(const QString& html, QTextDocument& document) {
-    document.setDefaultFont(QApplication::font());
-    document.setHtml(html);
-    QTextTable* table = nullptr;
-    for (QTextFrame* frame : document.rootFrame()->childFrames())
-        if ((table = qobject_cast<QTextTable*>(frame))) break;
-    std::vector<QStringList> rows;
-    for (int row = 0; table && row < table->rows(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < table->columns(); ++column) {
-            const QTextTableCell cell = table->cellAt(row, column);
-            if (cell.column() != column) continue;  // covered by a cell spanning columns
-            QTextCursor cursor = cell.firstCursorPosition();
-            cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-            cells << cursor.selectedText().replace(QChar::Nbsp, ' ');
-        }
-        rows.push_back(cells);
-    }
-    return rows;
-}
-
-// The help box's keys and what they do, as the player reads them. The last key keeps its
-// four trailing spaces, which HTML keeps only as no-break spaces.
-const std::vector<QStringList> kHelpCells = {
-    {"Doleva, Doprava", "změna úhlu"},
-    {"Nahoru, Dolů", "změna rychlosti"},
-    {"PageUp, PageDn", "rychlá změna rychlosti"},
-    {"Home, End", "rychlost na min/max"},
-    {"Insert, Delete", "úhel na min/max"},
-    {"Mezerník    ", "vystřelení"},
-};
-
-TEST(TabbedText, LinesUpTheDescriptionsInOneColumn) {
-    QTextDocument document;
-    ASSERT_EQ(TableCells(ui::TabbedText(kHelpText), document), kHelpCells);
-    QTextTable* table = qobject_cast<QTextTable*>(document.rootFrame()->childFrames().front());
-    const QAbstractTextDocumentLayout* layout = document.documentLayout();
-    auto left = [&](int row, int column) {
-        return layout->blockBoundingRect(table->cellAt(row, column).firstCursorPosition().block()).left();
-    };
-    for (int row = 0; row < 6; ++row) {
-        EXPECT_EQ(left(row, 1), left(0, 1)) << "row " << row;
-        EXPECT_EQ(left(row, 0), left(0, 0)) << "row " << row;
-    }
-}
-
-TEST(TabbedText, EscapesMarkupAndKeepsEmptyLines) {
-    const QString html = ui::TabbedText("\na <b> & c\t<i>d</i>");
-    EXPECT_FALSE(html.contains("<b>"));
-    EXPECT_FALSE(html.contains("<i>"));
-    QTextDocument document;
-    document.setHtml(html);
-    EXPECT_EQ(document.toPlainText().replace(QChar::Nbsp, ' ').simplified(), "a <b> & c <i>d</i>");
-    EXPECT_EQ(html.count("<tr>"), 2) << "the empty first line keeps its row";
-    QTextDocument tabbed;
-    EXPECT_EQ(TableCells(ui::TabbedText("\tx"), tabbed), (std::vector<QStringList>{{"", "x"}}))
-        << "a line that starts with its tab has an empty first cell";
-}
-
-// What QtMessageBoxes puts on the screen, read from the box while it is open.
-struct ShownBox {
-    QString title, text, accessibleText;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QList<QAbstractButton*>::size_type buttons = 0;
-};
-
-ShownBox Show(const std::string& text, MessageStyle style, const std::string& title) {
-    ShownBox shown;
-    QObject scope;
-    QTimer::singleShot(0, &scope, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (box == nullptr || !box->isVisible()) continue;
-            shown = {box->windowTitle(), box->text(), box->accessibleDescription(), box->icon(), box->buttons().size()};
-            box->accept();
-        }
-    });
-    ui::QtMessageBoxes boxes([]() -> QWidget* { return nullptr; });
-    boxes.Show(text, style, title);
-    return shown;
-}
-
-TEST(QtMessageBoxes, ShowTitleIconAndTheTextAsATable) {
-    const ShownBox help = Show(kHelpText, MessageStyle::OkOnly, "Ovládání hry");
-    EXPECT_EQ(help.title, "Ovládání hry");
-    EXPECT_EQ(help.icon, QMessageBox::NoIcon);
-    EXPECT_EQ(help.buttons, 1);
-    QTextDocument shown;
-    EXPECT_EQ(TableCells(help.text, shown), kHelpCells);
-    EXPECT_EQ(help.accessibleText, QString::fromUtf8(kHelpText)) << "a screen reader gets the plain lines";
-
-    const ShownBox about = Show("\nAutor:\tx", MessageStyle::Information, "Dunivo verze 1.1");
-    EXPECT_EQ(about.title, "Dunivo verze 1.1");
-    EXPECT_EQ(about.icon, QMessageBox::Information);
-    EXPECT_EQ(about.buttons, 1);
+TEST_F(DialogLayout, TheLongCaptionIsCentredOnItsBoxToHalfAPixel) {
+    Open();
+    QLabel* caption = pongCaption();
+    QCheckBox* box = pongBox();
+    ASSERT_TRUE(caption && box);
+    // Twice each middle, to stay in whole pixels: top + height / 2.
+    const int captionMiddle = 2 * caption->y() + caption->height();
+    const int boxMiddle = 2 * box->y() + box->height();
+    EXPECT_LE(std::abs(captionMiddle - boxMiddle), 1)
+        << "caption at " << caption->y() << ", " << caption->height() << " high";
 }
 
 }  // namespace
