@@ -282,15 +282,16 @@ TEST_P(TerrainSteps, StartAtRedsTopEdgeAndTurnLargeJumpsIntoStepsOf15) {
 }
 
 // Red's top at 277.75 makes a jump of exactly 25 come out exact from a single-precision draw.
-INSTANTIATE_TEST_SUITE_P(
-    , TerrainSteps,
-    ::testing::Values(Steps{"DownTwentyThenForty", 0.5f, 20, false, 40, true},
-                      Steps{"UpTwentyThenForty", 0.5f, -20, false, -40, true},
-                      Steps{"FromTheLowestTankUpForty", 0.0f, -40, true, 10, false},
-                      Steps{"FromTheHighestTankDownForty", 0.99999f, 40, true, 20, false},
-                      Steps{"DownTwentyFiveThenUpTwentyFiveAndAHalf", 0.375f, 25, false, -25.5, true},
-                      Steps{"UpTwentyFiveThenDownTwentyFiveAndAHalf", 0.375f, -25, false, 25.5, true}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, TerrainSteps, ::testing::Values(
+    Steps{.name = "DownTwentyThenForty",                    .redTopDraw = 0.5f,     .offset1 = 20,  .clamped1 = false, .offset2 = 40,    .clamped2 = true},
+    Steps{.name = "UpTwentyThenForty",                      .redTopDraw = 0.5f,     .offset1 = -20, .clamped1 = false, .offset2 = -40,   .clamped2 = true},
+    Steps{.name = "FromTheLowestTankUpForty",               .redTopDraw = 0.0f,     .offset1 = -40, .clamped1 = true,  .offset2 = 10,    .clamped2 = false},
+    Steps{.name = "FromTheHighestTankDownForty",            .redTopDraw = 0.99999f, .offset1 = 40,  .clamped1 = true,  .offset2 = 20,    .clamped2 = false},
+    Steps{.name = "DownTwentyFiveThenUpTwentyFiveAndAHalf", .redTopDraw = 0.375f,   .offset1 = 25,  .clamped1 = false, .offset2 = -25.5, .clamped2 = true},
+    Steps{.name = "UpTwentyFiveThenDownTwentyFiveAndAHalf", .redTopDraw = 0.375f,   .offset1 = -25, .clamped1 = false, .offset2 = 25.5,  .clamped2 = true}),
     CaseName());
+// clang-format on
 
 TEST(SetupGame, TheTerrainDetoursToEachTanksFootAndLeavesTenPixelsLower) {
     // Red at the far left and blue near the middle; the terrain stays level between them.
@@ -385,10 +386,12 @@ TEST_P(TerrainTurn, TowardsATankOnceTheStepEndsWithin35PixelsOfIt) {
     EXPECT_EQ(SetupFault(h.game), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, TerrainTurn,
-                         ::testing::Values(Approach{"StepEndsExactly35Short", 0.5859375f, false},
-                                           Approach{"StepEndsWithin35", 0.75f, true}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, TerrainTurn, ::testing::Values(
+    Approach{.name = "StepEndsExactly35Short", .firstStepDraw = 0.5859375f, .turnsAtOnce = false},
+    Approach{.name = "StepEndsWithin35",       .firstStepDraw = 0.75f,      .turnsAtOnce = true}),
+    CaseName());
+// clang-format on
 
 struct Edge {
     const char* name;
@@ -437,10 +440,12 @@ TEST_P(TerrainEdge, EndsWithTheFirstPointBeyondTheRightEdge) {
     EXPECT_EQ(SetupFault(h.game), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, TerrainEdge,
-                         ::testing::Values(Edge{"OnTheEdgeGoesOn", 23.0f / 256, 61.0f / 64, 0},
-                                           Edge{"PastTheEdgeStops", 22.0f / 256, 0.5f, 0.71875}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, TerrainEdge, ::testing::Values(
+    Edge{.name = "OnTheEdgeGoesOn",  .blueLeftDraw = 23.0f / 256, .stepDraw = 61.0f / 64, .beyond = 0},
+    Edge{.name = "PastTheEdgeStops", .blueLeftDraw = 22.0f / 256, .stepDraw = 0.5f,       .beyond = 0.71875}),
+    CaseName());
+// clang-format on
 
 TEST(SetupGame, TheNextGameStartsFromFreshAimsWhateverTheLastOneLeft) {
     Harness h;
@@ -491,12 +496,14 @@ TEST_P(CloseTanks, StillGiveAClosedGroundAndBothTanks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, CloseTanks,
-                         ::testing::Values(Close{"SameHeightOverlapping", 0.5f, 0.5f},
-                                           Close{"RedHighBlueLow", 0.99999f, 0.0f},
-                                           Close{"RedLowBlueHigh", 0.0f, 0.99999f},
-                                           Close{"BlueAFewPixelsLower", 0.5f, 0.47f}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, CloseTanks, ::testing::Values(
+    Close{.name = "SameHeightOverlapping", .redTopDraw = 0.5f,     .blueTopDraw = 0.5f},
+    Close{.name = "RedHighBlueLow",        .redTopDraw = 0.99999f, .blueTopDraw = 0.0f},
+    Close{.name = "RedLowBlueHigh",        .redTopDraw = 0.0f,     .blueTopDraw = 0.99999f},
+    Close{.name = "BlueAFewPixelsLower",   .redTopDraw = 0.5f,     .blueTopDraw = 0.47f}),
+    CaseName());
+// clang-format on
 
 class TankDrawing : public ::testing::Test {
 protected:
@@ -539,14 +546,16 @@ TEST_P(TankFreshBars, TakeTheSidesAimAngleFirst) {
     EXPECT_EQ(h.game.lblPow.Caption, std::to_string(c.shown.Power));
 }
 
-INSTANTIATE_TEST_SUITE_P(, TankFreshBars,
-                         ::testing::Values(Refill{"RedSameAngle", kTrue, {30, 700}, {30, 700}},
-                                           Refill{"RedNewAngle", kTrue, {-45, 700}, {-45, 400}},
-                                           Refill{"BlueSameAngle", kFalse, {30, 90}, {30, 90}},
-                                           Refill{"BlueNewAngle", kFalse, {0, 90}, {0, 400}},
-                                           Refill{"OtherFlagSameAngleIsBlue", 1, {30, 90}, {30, 90}},
-                                           Refill{"OtherFlagNewAngleIsBlue", 1, {0, 90}, {0, 400}}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, TankFreshBars, ::testing::Values(
+    Refill{.name = "RedSameAngle",             .redTurn = kTrue,  .stored = {30, 700},  .shown = {30, 700}},
+    Refill{.name = "RedNewAngle",              .redTurn = kTrue,  .stored = {-45, 700}, .shown = {-45, 400}},
+    Refill{.name = "BlueSameAngle",            .redTurn = kFalse, .stored = {30, 90},   .shown = {30, 90}},
+    Refill{.name = "BlueNewAngle",             .redTurn = kFalse, .stored = {0, 90},    .shown = {0, 400}},
+    Refill{.name = "OtherFlagSameAngleIsBlue", .redTurn = 1,      .stored = {30, 90},   .shown = {30, 90}},
+    Refill{.name = "OtherFlagNewAngleIsBlue",  .redTurn = 1,      .stored = {0, 90},    .shown = {0, 400}}),
+    CaseName());
+// clang-format on
 
 struct Turn {
     const char* name;
@@ -578,10 +587,13 @@ TEST_P(BarrelTurn, LeavesNoTraceOfTheOldBarrel) {
     EXPECT_EQ(SetupFault(turned.game), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, BarrelTurn,
-                         ::testing::Values(Turn{"UpToLevel", 30, -30, -90, 90}, Turn{"LevelToUp", 90, -90, 0, 0},
-                                           Turn{"AcrossTheTop", -90, 90, 45, -45}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, BarrelTurn, ::testing::Values(
+    Turn{.name = "UpToLevel",    .oldRed = 30,  .oldBlue = -30, .newRed = -90, .newBlue = 90},
+    Turn{.name = "LevelToUp",    .oldRed = 90,  .oldBlue = -90, .newRed = 0,   .newBlue = 0},
+    Turn{.name = "AcrossTheTop", .oldRed = -90, .oldBlue = 90,  .newRed = 45,  .newBlue = -45}),
+    CaseName());
+// clang-format on
 
 TEST_F(TankDrawing, WithNoFillTheOldBarrelStays) {
     std::vector<std::pair<int, int>> oldBarrel;

@@ -39,24 +39,25 @@ TEST_P(Schedule, EachWakeTakesTheTicksDueByThen) {
     EXPECT_NEAR((*schedule.NextDue() - kStart) * 1000, c.nextDueMs, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , Schedule,
-    ::testing::Values(ScheduleCase{"NothingIsDueAtTheStart", 10, {{0, 0}}, 10},
-                      ScheduleCase{"OnTime", 10, {{10, 1}, {20, 1}, {30, 1}}, 40},
-                      ScheduleCase{"AnEarlyWakeTakesNone", 10, {{4, 0}, {10, 1}, {19, 0}, {20, 1}}, 30},
-                      // 30 ms on this clock is 29.99999999997.
-                      ScheduleCase{"LateTicksCaughtUp", 10, {{30, 3}, {40, 1}}, 50},
-                      // At 1 ms a tick, each 60 Hz frame runs the sixteen or seventeen due by it.
-                      ScheduleCase{"OneMillisecondAFrameAtATime", 1, {{16.7, 16}, {33.4, 17}, {50.1, 17}}, 51},
-                      ScheduleCase{"SlowerThanAFrame", 20, {{16.7, 0}, {20, 1}, {33.4, 0}, {40, 1}}, 60},
-                      ScheduleCase{"NoIntervalIsOneMillisecond", 0, {{3, 3}}, 4},
-                      // A quarter of a second late is still flown through, tick by tick...
-                      ScheduleCase{"AStallUpToAQuarterOfASecond", 10, {{260, 26}, {270, 1}}, 280},
-                      // ...a longer stall is not: its backlog is dropped, and the schedule starts
-                      // again with the tick taken then as its first.
-                      ScheduleCase{"ALongerStallDropsTheBacklog", 10, {{10, 1}, {271, 1}, {280, 0}, {281, 1}}, 291},
-                      ScheduleCase{"ASuspend", 1, {{3600000, 1}, {3600000.5, 0}, {3600001, 1}}, 3600002}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, Schedule, ::testing::Values(
+    ScheduleCase{.name = "NothingIsDueAtTheStart",      .intervalMs = 10, .wakes = {{0, 0}},                                     .nextDueMs = 10},
+    ScheduleCase{.name = "OnTime",                      .intervalMs = 10, .wakes = {{10, 1}, {20, 1}, {30, 1}},                  .nextDueMs = 40},
+    ScheduleCase{.name = "AnEarlyWakeTakesNone",        .intervalMs = 10, .wakes = {{4, 0}, {10, 1}, {19, 0}, {20, 1}},          .nextDueMs = 30},
+    // 30 ms on this clock is 29.99999999997.
+    ScheduleCase{.name = "LateTicksCaughtUp",           .intervalMs = 10, .wakes = {{30, 3}, {40, 1}},                           .nextDueMs = 50},
+    // At 1 ms a tick, each 60 Hz frame runs the sixteen or seventeen due by it.
+    ScheduleCase{.name = "OneMillisecondAFrameAtATime", .intervalMs = 1,  .wakes = {{16.7, 16}, {33.4, 17}, {50.1, 17}},         .nextDueMs = 51},
+    ScheduleCase{.name = "SlowerThanAFrame",            .intervalMs = 20, .wakes = {{16.7, 0}, {20, 1}, {33.4, 0}, {40, 1}},     .nextDueMs = 60},
+    ScheduleCase{.name = "NoIntervalIsOneMillisecond",  .intervalMs = 0,  .wakes = {{3, 3}},                                     .nextDueMs = 4},
+    // A quarter of a second late is still flown through, tick by tick...
+    ScheduleCase{.name = "AStallUpToAQuarterOfASecond", .intervalMs = 10, .wakes = {{260, 26}, {270, 1}},                        .nextDueMs = 280},
+    // ...a longer stall is not: its backlog is dropped, and the schedule starts
+    // again with the tick taken then as its first.
+    ScheduleCase{.name = "ALongerStallDropsTheBacklog", .intervalMs = 10, .wakes = {{10, 1}, {271, 1}, {280, 0}, {281, 1}},      .nextDueMs = 291},
+    ScheduleCase{.name = "ASuspend",                    .intervalMs = 1,  .wakes = {{3600000, 1}, {3600000.5, 0}, {3600001, 1}}, .nextDueMs = 3600002}),
     CaseName());
+// clang-format on
 
 TEST(StoppedSchedule, HasNothingDue) {
     FlightSchedule schedule;

@@ -232,12 +232,18 @@ TEST_P(Probes, OnlyTheFivePointsAroundTheShellAreRead) {
     EXPECT_EQ(h.sound.count("EarthQ"), c.seen ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(, Probes,
-                         ::testing::Values(Probe{"FourBelow", 0, 4, true}, Probe{"FourAbove", 0, -4, true},
-                                           Probe{"FourRight", 4, 0, true}, Probe{"FourLeft", -4, 0, true},
-                                           Probe{"ThreeAbove", 0, -3, true}, Probe{"ThreeBelow", 0, 3, false},
-                                           Probe{"FiveAbove", 0, -5, false}, Probe{"Diagonal", 4, 4, false}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, Probes, ::testing::Values(
+    Probe{.name = "FourBelow",  .dx = 0,  .dy = 4,  .seen = true},
+    Probe{.name = "FourAbove",  .dx = 0,  .dy = -4, .seen = true},
+    Probe{.name = "FourRight",  .dx = 4,  .dy = 0,  .seen = true},
+    Probe{.name = "FourLeft",   .dx = -4, .dy = 0,  .seen = true},
+    Probe{.name = "ThreeAbove", .dx = 0,  .dy = -3, .seen = true},
+    Probe{.name = "ThreeBelow", .dx = 0,  .dy = 3,  .seen = false},
+    Probe{.name = "FiveAbove",  .dx = 0,  .dy = -5, .seen = false},
+    Probe{.name = "Diagonal",   .dx = 4,  .dy = 4,  .seen = false}),
+    CaseName());
+// clang-format on
 
 // The shell falls beside a blue strip and, in its eleventh tick, sees a ground pixel
 // below it too.
@@ -310,15 +316,17 @@ TEST_P(SideEdge, WrapsWithPongAndEndsTheFlightWithout) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, SideEdge,
-                         ::testing::Values(EdgeCase{"RightPong", 1, 633, 300, 0, 4, 0, 0},
-                                           EdgeCase{"LeftPong", 1, 1, -300, Game::kFieldWidth * 15, 630, 0, 0},
-                                           EdgeCase{"RightNoPong", 0, 633, 300, 0, 0, 630, 620},
-                                           EdgeCase{"LeftNoPong", 0, 1, -300, 0, 0, 4, 15},
-                                           // A fifteenth of a pixel past the edge is out.
-                                           EdgeCase{"JustPastRightNoPong", 0, 633, 80, 0, 0, 630, 620},
-                                           EdgeCase{"JustPastLeftNoPong", 0, 1, -80, 0, 0, 4, 15}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, SideEdge, ::testing::Values(
+    EdgeCase{.name = "RightPong", .pong = 1, .x = 633, .vx = 300, .wrappedX = 0, .wrappedPixel = 4, .craterPixel = 0, .beyondCrater = 0},
+    EdgeCase{.name = "LeftPong", .pong = 1, .x = 1, .vx = -300, .wrappedX = Game::kFieldWidth * 15, .wrappedPixel = 630, .craterPixel = 0, .beyondCrater = 0},
+    EdgeCase{.name = "RightNoPong", .pong = 0, .x = 633, .vx = 300, .wrappedX = 0, .wrappedPixel = 0, .craterPixel = 630, .beyondCrater = 620},
+    EdgeCase{.name = "LeftNoPong", .pong = 0, .x = 1, .vx = -300, .wrappedX = 0, .wrappedPixel = 0, .craterPixel = 4, .beyondCrater = 15},
+    // A fifteenth of a pixel past the edge is out.
+    EdgeCase{.name = "JustPastRightNoPong", .pong = 0, .x = 633, .vx = 80, .wrappedX = 0, .wrappedPixel = 0, .craterPixel = 630, .beyondCrater = 620},
+    EdgeCase{.name = "JustPastLeftNoPong", .pong = 0, .x = 1, .vx = -80, .wrappedX = 0, .wrappedPixel = 0, .craterPixel = 4, .beyondCrater = 15}),
+    CaseName());
+// clang-format on
 
 struct EdgeLine {
     const char* name;
@@ -341,10 +349,14 @@ TEST_P(OnTheSideEdge, AShellExactlyOnItIsStillInside) {
     EXPECT_EQ(game.lblStat.Caption, "Vystřeleno");
 }
 
-INSTANTIATE_TEST_SUITE_P(, OnTheSideEdge,
-                         ::testing::Values(EdgeLine{"LeftPong", 1, 1, -75}, EdgeLine{"LeftNoPong", 0, 1, -75},
-                                           EdgeLine{"RightPong", 1, 633, 75}, EdgeLine{"RightNoPong", 0, 633, 75}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, OnTheSideEdge, ::testing::Values(
+    EdgeLine{.name = "LeftPong",    .pong = 1, .x = 1,   .vx = -75},
+    EdgeLine{.name = "LeftNoPong",  .pong = 0, .x = 1,   .vx = -75},
+    EdgeLine{.name = "RightPong",   .pong = 1, .x = 633, .vx = 75},
+    EdgeLine{.name = "RightNoPong", .pong = 0, .x = 633, .vx = 75}),
+    CaseName());
+// clang-format on
 
 TEST_F(Flight, AShellAboveTheTopComesBackAndIsDrawnAgain) {
     launch(300, 5, {0, 300});
@@ -401,17 +413,18 @@ TEST_P(TankHit, CountsOnlyAfterTenTicksAndOutsideTheApexAndBlueWins) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, TankHit,
-                         ::testing::Values(TankColours{"Red", true, false, 0, 11, "CrashR", kTrue},
-                                           TankColours{"Blue", false, true, 0, 11, "CrashB", kFalse},
-                                           TankColours{"BothIsBlue", true, true, 0, 11, "CrashB", kFalse},
-                                           // Tick 11 leaves a vertical speed of exactly 10: not yet a hit.
-                                           TankColours{"RisingTenAtTick11", false, true, 120, 12, "CrashB", kFalse},
-                                           TankColours{"FallingTenAtTick11", false, true, 100, 12, "CrashB", kFalse},
-                                           // 10.5 rounds to 10, half to even.
-                                           TankColours{"RisingTenAndAHalfAtTick11", false, true, 120.5, 12, "CrashB",
-                                                       kFalse}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, TankHit, ::testing::Values(
+    TankColours{.name = "Red",                       .red = true,  .blue = false, .vy = 0,     .ticks = 11, .crash = "CrashR", .loser = kTrue},
+    TankColours{.name = "Blue",                      .red = false, .blue = true,  .vy = 0,     .ticks = 11, .crash = "CrashB", .loser = kFalse},
+    TankColours{.name = "BothIsBlue",                .red = true,  .blue = true,  .vy = 0,     .ticks = 11, .crash = "CrashB", .loser = kFalse},
+    // Tick 11 leaves a vertical speed of exactly 10: not yet a hit.
+    TankColours{.name = "RisingTenAtTick11",         .red = false, .blue = true,  .vy = 120,   .ticks = 12, .crash = "CrashB", .loser = kFalse},
+    TankColours{.name = "FallingTenAtTick11",        .red = false, .blue = true,  .vy = 100,   .ticks = 12, .crash = "CrashB", .loser = kFalse},
+    // 10.5 rounds to 10, half to even.
+    TankColours{.name = "RisingTenAndAHalfAtTick11", .red = false, .blue = true,  .vy = 120.5, .ticks = 12, .crash = "CrashB", .loser = kFalse}),
+    CaseName());
+// clang-format on
 
 // The tick count stops at the largest 16-bit number instead of turning negative, so a
 // shell that has flown that long still destroys the tank it meets.
@@ -504,12 +517,14 @@ TEST_P(LastShot, IsWhereBluesShellLandedAndRedsFlightsLeaveIt) {
     EXPECT_EQ(game.LastShotY, c.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(, LastShot,
-                         ::testing::Values(Remembered{"Red", kTrue, 0, 301.5, 296.5, 0, 7, 8},
-                                           Remembered{"Blue", kFalse, 0, 301.5, 296.5, 0, 302, 296},
-                                           // Wraps to the right edge and lands there in the same tick.
-                                           Remembered{"BlueWrapping", kFalse, 1, 1, 300, -150, -1, 300}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, LastShot, ::testing::Values(
+    Remembered{.name = "Red",          .red = kTrue,  .pong = 0, .startX = 301.5, .startY = 296.5, .vx = 0,    .x = 7,   .y = 8},
+    Remembered{.name = "Blue",         .red = kFalse, .pong = 0, .startX = 301.5, .startY = 296.5, .vx = 0,    .x = 302, .y = 296},
+    // Wraps to the right edge and lands there in the same tick.
+    Remembered{.name = "BlueWrapping", .red = kFalse, .pong = 1, .startX = 1,     .startY = 300,   .vx = -150, .x = -1,  .y = 300}),
+    CaseName());
+// clang-format on
 
 // Near-cyan read by a probe suspends the tanks' flood-fill erase; the next tick that
 // reads none lifts it.
@@ -549,13 +564,14 @@ TEST_P(NextGame, FireStartsItWithTheLastLoser) {
     EXPECT_EQ(h.sound.count("FireR"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , NextGame,
-    ::testing::Values(Restart{"RedLost", "Stiskněte mezerník", kFalse, kTrue, "Hraje červený tank", 0},
-                      Restart{"BlueLostComputerFires", "Stiskněte mezerník", kFalse, kFalse, "Vystřeleno", 1},
-                      Restart{"BlueLostTwoPlayers", "Stiskněte mezerník", kTrue, kFalse, "Hraje modrý tank", 0},
-                      Restart{"AutomaticRestart", "Strpení...", kTrue, kTrue, "Hraje červený tank", 0}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, NextGame, ::testing::Values(
+    Restart{.name = "RedLost",               .phase = "Stiskněte mezerník", .twoPlayers = kFalse, .lastLoser = kTrue,  .status = "Hraje červený tank", .fireB = 0},
+    Restart{.name = "BlueLostComputerFires", .phase = "Stiskněte mezerník", .twoPlayers = kFalse, .lastLoser = kFalse, .status = "Vystřeleno",         .fireB = 1},
+    Restart{.name = "BlueLostTwoPlayers",    .phase = "Stiskněte mezerník", .twoPlayers = kTrue,  .lastLoser = kFalse, .status = "Hraje modrý tank",   .fireB = 0},
+    Restart{.name = "AutomaticRestart",      .phase = "Strpení...",         .twoPlayers = kTrue,  .lastLoser = kTrue,  .status = "Hraje červený tank", .fireB = 0}),
     CaseName());
+// clang-format on
 
 class AutoRestart : public Flight, public ::testing::WithParamInterface<bool> {};
 

@@ -58,30 +58,32 @@ TEST_P(OneKey, MovesTheBarsAndTheRecordOrFailsWithoutClamping) {
     EXPECT_EQ(h.program.ends, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(, OneKey,
-                         ::testing::Values(SingleKey{"PageUpAt995Fails", 30, 995, vk::PageUp, 0, 30, 995},
-                                           SingleKey{"PageUpAt990", 30, 990, vk::PageUp, 0, 30, 1000},
-                                           SingleKey{"PageDownAt49Fails", 30, 49, vk::PageDown, 0, 30, 49},
-                                           SingleKey{"PageDownAt50", 30, 50, vk::PageDown, 0, 30, 40},
-                                           SingleKey{"HomeIsTheMaximum", 30, 400, vk::Home, 0, 30, 1000},
-                                           SingleKey{"EndIsTheMinimum", 30, 400, vk::End, 0, 30, 40},
-                                           SingleKey{"Insert", 30, 400, vk::Insert, 0, 90, 400},
-                                           SingleKey{"Delete", 30, 400, vk::Delete, 0, -90, 400},
-                                           SingleKey{"Left", 30, 400, vk::Left, 0, 29, 400},
-                                           SingleKey{"Right", 30, 400, vk::Right, 0, 31, 400},
-                                           SingleKey{"LeftAtMinus90Fails", -90, 400, vk::Left, 0, -90, 400},
-                                           SingleKey{"RightAt90Fails", 90, 400, vk::Right, 0, 90, 400},
-                                           SingleKey{"UpAt1000Fails", 30, 1000, vk::Up, 0, 30, 1000},
-                                           SingleKey{"DownAt40Fails", 30, 40, vk::Down, 0, 30, 40},
-                                           SingleKey{"ShiftUpIsUp", 30, 400, vk::Up, vk::ShiftMask, 30, 401},
-                                           SingleKey{"AltUpIsUp", 30, 400, vk::Up, vk::AltMask, 30, 401},
-                                           SingleKey{"CtrlDownIsDown", 30, 400, vk::Down, vk::CtrlMask, 30, 399},
-                                           SingleKey{"OtherKey", 30, 400, 65, 0, 30, 400},
-                                           SingleKey{"F4WithoutAlt", 30, 400, vk::F4, 0, 30, 400},
-                                           SingleKey{"CtrlAltF4", 30, 400, vk::F4, 6, 30, 400},
-                                           SingleKey{"ShiftAltF4", 30, 400, vk::F4, 5, 30, 400},
-                                           SingleKey{"CtrlShiftAltF4", 30, 400, vk::F4, 7, 30, 400}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, OneKey, ::testing::Values(
+    SingleKey{.name = "PageUpAt995Fails",   .angle = 30,  .power = 995,  .code = vk::PageUp,   .mask = 0,             .wantAngle = 30,  .wantPower = 995},
+    SingleKey{.name = "PageUpAt990",        .angle = 30,  .power = 990,  .code = vk::PageUp,   .mask = 0,             .wantAngle = 30,  .wantPower = 1000},
+    SingleKey{.name = "PageDownAt49Fails",  .angle = 30,  .power = 49,   .code = vk::PageDown, .mask = 0,             .wantAngle = 30,  .wantPower = 49},
+    SingleKey{.name = "PageDownAt50",       .angle = 30,  .power = 50,   .code = vk::PageDown, .mask = 0,             .wantAngle = 30,  .wantPower = 40},
+    SingleKey{.name = "HomeIsTheMaximum",   .angle = 30,  .power = 400,  .code = vk::Home,     .mask = 0,             .wantAngle = 30,  .wantPower = 1000},
+    SingleKey{.name = "EndIsTheMinimum",    .angle = 30,  .power = 400,  .code = vk::End,      .mask = 0,             .wantAngle = 30,  .wantPower = 40},
+    SingleKey{.name = "Insert",             .angle = 30,  .power = 400,  .code = vk::Insert,   .mask = 0,             .wantAngle = 90,  .wantPower = 400},
+    SingleKey{.name = "Delete",             .angle = 30,  .power = 400,  .code = vk::Delete,   .mask = 0,             .wantAngle = -90, .wantPower = 400},
+    SingleKey{.name = "Left",               .angle = 30,  .power = 400,  .code = vk::Left,     .mask = 0,             .wantAngle = 29,  .wantPower = 400},
+    SingleKey{.name = "Right",              .angle = 30,  .power = 400,  .code = vk::Right,    .mask = 0,             .wantAngle = 31,  .wantPower = 400},
+    SingleKey{.name = "LeftAtMinus90Fails", .angle = -90, .power = 400,  .code = vk::Left,     .mask = 0,             .wantAngle = -90, .wantPower = 400},
+    SingleKey{.name = "RightAt90Fails",     .angle = 90,  .power = 400,  .code = vk::Right,    .mask = 0,             .wantAngle = 90,  .wantPower = 400},
+    SingleKey{.name = "UpAt1000Fails",      .angle = 30,  .power = 1000, .code = vk::Up,       .mask = 0,             .wantAngle = 30,  .wantPower = 1000},
+    SingleKey{.name = "DownAt40Fails",      .angle = 30,  .power = 40,   .code = vk::Down,     .mask = 0,             .wantAngle = 30,  .wantPower = 40},
+    SingleKey{.name = "ShiftUpIsUp",        .angle = 30,  .power = 400,  .code = vk::Up,       .mask = vk::ShiftMask, .wantAngle = 30,  .wantPower = 401},
+    SingleKey{.name = "AltUpIsUp",          .angle = 30,  .power = 400,  .code = vk::Up,       .mask = vk::AltMask,   .wantAngle = 30,  .wantPower = 401},
+    SingleKey{.name = "CtrlDownIsDown",     .angle = 30,  .power = 400,  .code = vk::Down,     .mask = vk::CtrlMask,  .wantAngle = 30,  .wantPower = 399},
+    SingleKey{.name = "OtherKey",           .angle = 30,  .power = 400,  .code = 65,           .mask = 0,             .wantAngle = 30,  .wantPower = 400},
+    SingleKey{.name = "F4WithoutAlt",       .angle = 30,  .power = 400,  .code = vk::F4,       .mask = 0,             .wantAngle = 30,  .wantPower = 400},
+    SingleKey{.name = "CtrlAltF4",          .angle = 30,  .power = 400,  .code = vk::F4,       .mask = 6,             .wantAngle = 30,  .wantPower = 400},
+    SingleKey{.name = "ShiftAltF4",         .angle = 30,  .power = 400,  .code = vk::F4,       .mask = 5,             .wantAngle = 30,  .wantPower = 400},
+    SingleKey{.name = "CtrlShiftAltF4",     .angle = 30,  .power = 400,  .code = vk::F4,       .mask = 7,             .wantAngle = 30,  .wantPower = 400}),
+    CaseName());
+// clang-format on
 
 struct Held {
     const char* name;
@@ -113,19 +115,19 @@ TEST_P(HeldKey, SpeedsUpFromTheFiftyFirstKeyDown) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , HeldKey,
-    ::testing::Values(
-        Held{"UpFrom400", vk::Up, false, 400, {{1, 401}, {2, 402}, {50, 450}, {51, 455}, {52, 460}, {60, 500}}},
-        // 42 - 5 is out of range: every step of 5 fails, none is clamped to 40.
-        Held{"DownFrom92", vk::Down, false, 92, {{1, 91}, {50, 42}, {51, 42}, {52, 42}, {70, 42}}},
-        Held{"UpFrom948", vk::Up, false, 948, {{50, 998}, {51, 998}, {60, 998}}},
-        // Only Up and Down speed up.
-        Held{"PageUpFrom40", vk::PageUp, false, 40, {{50, 540}, {51, 550}, {60, 640}}},
-        Held{"PageDownFrom1000", vk::PageDown, false, 1000, {{50, 500}, {51, 490}, {60, 400}}},
-        Held{"LeftFrom90", vk::Left, true, 90, {{50, 40}, {51, 39}, {60, 30}}},
-        Held{"RightFromMinus90", vk::Right, true, -90, {{50, -40}, {51, -39}, {60, -30}}}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, HeldKey, ::testing::Values(
+    Held{.name = "UpFrom400", .code = vk::Up, .angle = false, .from = 400, .valueAfter = {{1, 401}, {2, 402}, {50, 450}, {51, 455}, {52, 460}, {60, 500}}},
+    // 42 - 5 is out of range: every step of 5 fails, none is clamped to 40.
+    Held{.name = "DownFrom92", .code = vk::Down, .angle = false, .from = 92, .valueAfter = {{1, 91}, {50, 42}, {51, 42}, {52, 42}, {70, 42}}},
+    Held{.name = "UpFrom948", .code = vk::Up, .angle = false, .from = 948, .valueAfter = {{50, 998}, {51, 998}, {60, 998}}},
+    // Only Up and Down speed up.
+    Held{.name = "PageUpFrom40", .code = vk::PageUp, .angle = false, .from = 40, .valueAfter = {{50, 540}, {51, 550}, {60, 640}}},
+    Held{.name = "PageDownFrom1000", .code = vk::PageDown, .angle = false, .from = 1000, .valueAfter = {{50, 500}, {51, 490}, {60, 400}}},
+    Held{.name = "LeftFrom90", .code = vk::Left, .angle = true, .from = 90, .valueAfter = {{50, 40}, {51, 39}, {60, 30}}},
+    Held{.name = "RightFromMinus90", .code = vk::Right, .angle = true, .from = -90, .valueAfter = {{50, -40}, {51, -39}, {60, -30}}}),
     CaseName());
+// clang-format on
 
 TEST_F(Keys, AfterAReleaseSinglePressesStepByOneAgain) {
     aim(30, 92);
@@ -201,14 +203,16 @@ TEST_P(NoFillKeys, OnlyLeftAndRightClearItAndOnlyWithoutAShell) {
     EXPECT_EQ(game.RedAim.Angle, c.flying ? 30 : c.wantAngle);
 }
 
-INSTANTIATE_TEST_SUITE_P(, NoFillKeys,
-                         ::testing::Values(NoFillCase{"Left", false, vk::Left, 29, kFalse},
-                                           NoFillCase{"Right", false, vk::Right, 31, kFalse},
-                                           NoFillCase{"Insert", false, vk::Insert, 90, kTrue},
-                                           NoFillCase{"Delete", false, vk::Delete, -90, kTrue},
-                                           NoFillCase{"LeftInFlight", true, vk::Left, 29, kTrue},
-                                           NoFillCase{"RightInFlight", true, vk::Right, 31, kTrue}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, NoFillKeys, ::testing::Values(
+    NoFillCase{.name = "Left",          .flying = false, .code = vk::Left,   .wantAngle = 29,  .wantNoFill = kFalse},
+    NoFillCase{.name = "Right",         .flying = false, .code = vk::Right,  .wantAngle = 31,  .wantNoFill = kFalse},
+    NoFillCase{.name = "Insert",        .flying = false, .code = vk::Insert, .wantAngle = 90,  .wantNoFill = kTrue},
+    NoFillCase{.name = "Delete",        .flying = false, .code = vk::Delete, .wantAngle = -90, .wantNoFill = kTrue},
+    NoFillCase{.name = "LeftInFlight",  .flying = true,  .code = vk::Left,   .wantAngle = 29,  .wantNoFill = kTrue},
+    NoFillCase{.name = "RightInFlight", .flying = true,  .code = vk::Right,  .wantAngle = 31,  .wantNoFill = kTrue}),
+    CaseName());
+// clang-format on
 
 TEST_F(Keys, SpaceInFlightFiresNoSecondShell) {
     down(vk::Space);
@@ -255,10 +259,12 @@ TEST_P(KeysInBluesTurn, AreDroppedOnlyWhileTheComputerPlays) {
     EXPECT_EQ(game.KeyHeld, c.twoPlayers);
 }
 
-INSTANTIATE_TEST_SUITE_P(, KeysInBluesTurn,
-                         ::testing::Values(BlueTurn{"SinglePlayer", kFalse, -30, 400, 0, 2},
-                                           BlueTurn{"TwoPlayers", kTrue, -31, 1000, 1, 6}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, KeysInBluesTurn, ::testing::Values(
+    BlueTurn{.name = "SinglePlayer", .twoPlayers = kFalse, .wantAngle = -30, .wantPower = 400,  .wantFireB = 0, .wantRepeat = 2},
+    BlueTurn{.name = "TwoPlayers",   .twoPlayers = kTrue,  .wantAngle = -31, .wantPower = 1000, .wantFireB = 1, .wantRepeat = 6}),
+    CaseName());
+// clang-format on
 
 struct Phase {
     const char* name;
@@ -284,14 +290,14 @@ TEST_P(AltF4, EndsTheProgramInEveryPhase) {
     EXPECT_EQ(h.sound.count("FireR") + h.sound.count("FireB"), fired);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , AltF4,
-    ::testing::Values(Phase{"RedPlays", [](Game&) {}, "Hraje červený tank"},
-                      Phase{"ComputerPlays", [](Game& g) { g.SetupTurn(kFalse); }, "Hraje modrý tank"},
-                      Phase{"ShellInFlight", [](Game& g) { g.Fire(); }, "Vystřeleno"},
-                      Phase{"AfterADestruction", [](Game& g) { g.lblStat.Caption = phase::kPressSpace; },
-                            "Stiskněte mezerník"}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, AltF4, ::testing::Values(
+    Phase{.name = "RedPlays",          .enter = [](Game&) {},                                            .status = "Hraje červený tank"},
+    Phase{.name = "ComputerPlays",     .enter = [](Game& g) { g.SetupTurn(kFalse); },                    .status = "Hraje modrý tank"},
+    Phase{.name = "ShellInFlight",     .enter = [](Game& g) { g.Fire(); },                               .status = "Vystřeleno"},
+    Phase{.name = "AfterADestruction", .enter = [](Game& g) { g.lblStat.Caption = phase::kPressSpace; }, .status = "Stiskněte mezerník"}),
     CaseName());
+// clang-format on
 
 TEST_F(Keys, AltF4DuringTheComputersPauseEndsBeforeItFires) {
     game.SetupTurn(kFalse);

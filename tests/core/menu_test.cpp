@@ -352,29 +352,19 @@ TEST_P(InfoBox, ShowsItsLinesAndLeavesTheFlightAlone) {
     EXPECT_EQ(g.Flying, kTrue);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , InfoBox,
-    ::testing::Values(
-        BoxCase{
-            "Help",
-            &Game::mnuHelp_Click,
-            "Ovládání hry",
-            MessageStyle::OkOnly,
-            {"Doleva, Doprava\tzměna úhlu", "Nahoru, Dolů\tzměna rychlosti", "PageUp, PageDn\trychlá změna rychlosti",
-             "Home, End\trychlost na min/max", "Insert, Delete\túhel na min/max", "Mezerník    \tvystřelení"}},
-        BoxCase{"News",
-                &Game::mnuNews_Click,
-                "Nejdůležitější novinky",
-                MessageStyle::OkOnly,
-                {"Verze 1.1", "- vylepšeno generování terénu", "- opravena chyba vykreslování při barvách 32bit",
-                 "- přidána jedna funkce do Nastavení", "- přibyly dva nové zvuky", "- zlepšena inteligence protivníka",
-                 "- odstraněna chyba občasného mizení terénu"}},
-        BoxCase{"About",
-                &Game::mnuAbout_Click,
-                "Dunivo verze 1.1",
-                MessageStyle::Information,
-                {"", "Autor:\tvývojáři hry Dunivo", "E-mail:\tneuvedeno", "ICQ:\tneuvedeno", "Web:\tneuvedeno"}}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, InfoBox, ::testing::Values(
+    BoxCase{.name = "Help",  .command = &Game::mnuHelp_Click,  .title = "Ovládání hry",           .style = MessageStyle::OkOnly,
+            .lines = {"Doleva, Doprava\tzměna úhlu", "Nahoru, Dolů\tzměna rychlosti", "PageUp, PageDn\trychlá změna rychlosti",
+                      "Home, End\trychlost na min/max", "Insert, Delete\túhel na min/max", "Mezerník    \tvystřelení"}},
+    BoxCase{.name = "News",  .command = &Game::mnuNews_Click,  .title = "Nejdůležitější novinky", .style = MessageStyle::OkOnly,
+            .lines = {"Verze 1.1", "- vylepšeno generování terénu", "- opravena chyba vykreslování při barvách 32bit",
+                      "- přidána jedna funkce do Nastavení", "- přibyly dva nové zvuky", "- zlepšena inteligence protivníka",
+                      "- odstraněna chyba občasného mizení terénu"}},
+    BoxCase{.name = "About", .command = &Game::mnuAbout_Click, .title = "Dunivo verze 1.1",       .style = MessageStyle::Information,
+            .lines = {"", "Autor:\tvývojáři hry Dunivo", "E-mail:\tneuvedeno", "ICQ:\tneuvedeno", "Web:\tneuvedeno"}}),
     CaseName());
+// clang-format on
 
 TEST(AboutBox, TitleGivesBothPartsOfTheVersionInDecimal) {
     Harness h;

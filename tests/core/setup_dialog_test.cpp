@@ -42,13 +42,17 @@ TEST_P(SetupDialogLoad, ShowsTheSettings) {
     EXPECT_FALSE(dialog.Closed());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , SetupDialogLoad,
-    ::testing::Values(LoadCase{"Defaults", 10, 0, 0, 10}, LoadCase{"TheBarsOwnInitialValue", 5, 1, 1, 5},
-                      LoadCase{"FastestWithNext", 1, 0, 1, 1}, LoadCase{"SlowestWithPong", 150, 1, 0, 150},
-                      // Beyond the bar: it stays where it was, and says so.
-                      LoadCase{"ZeroBelowTheBar", 0, 0, 0, 5}, LoadCase{"TwoHundredAboveTheBar", 200, 0, 0, 5}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, SetupDialogLoad, ::testing::Values(
+    LoadCase{.name = "Defaults",               .speed = 10,  .pong = 0, .autoNext = 0, .bar = 10},
+    LoadCase{.name = "TheBarsOwnInitialValue", .speed = 5,   .pong = 1, .autoNext = 1, .bar = 5},
+    LoadCase{.name = "FastestWithNext",        .speed = 1,   .pong = 0, .autoNext = 1, .bar = 1},
+    LoadCase{.name = "SlowestWithPong",        .speed = 150, .pong = 1, .autoNext = 0, .bar = 150},
+    // Beyond the bar: it stays where it was, and says so.
+    LoadCase{.name = "ZeroBelowTheBar",        .speed = 0,   .pong = 0, .autoNext = 0, .bar = 5},
+    LoadCase{.name = "TwoHundredAboveTheBar",  .speed = 200, .pong = 0, .autoNext = 0, .bar = 5}),
     CaseName());
+// clang-format on
 
 class SetupDialogOpen : public ::testing::Test {
 protected:

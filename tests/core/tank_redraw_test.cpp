@@ -185,25 +185,27 @@ TEST_P(ShellsBesideAndThroughTheTanks, MatchDrawingEveryTime) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, ShellsBesideAndThroughTheTanks,
-                         ::testing::Values(Sweep{"Apart", {0.3f, 0.6f, 0.5f, 0.2f}, kFalse},
-                                           Sweep{"ApartWithNoFill", {0.3f, 0.6f, 0.5f, 0.2f}, kTrue},
-                                           Sweep{"BarrelsUpright", {0.3f, 0.6f, 0.5f, 0.2f}, kFalse, 0, 0},
-                                           Sweep{"BarrelsLevelOutward", {0.3f, 0.6f, 0.5f, 0.2f}, kFalse, -90, 90},
-                                           Sweep{"BarrelsLevelInward", {0.3f, 0.6f, 0.5f, 0.2f}, kFalse, 90, -90},
-                                           // Between whole pixels, so that every rounding of the reach is tried.
-                                           Sweep{"BetweenPixels", {0.3017f, 0.6011f, 0.5013f, 0.2021f}, kFalse, 0, 0},
-                                           // On half pixels (red at 87.5, 301.5; blue at 581.5, 301.5): the barrels'
-                                           // ends fall on the edge of their reach.
-                                           Sweep{"OnHalfPixelsUpright", {0.25f, 0.125f, 0.25f, 0.25f}, kFalse, 0, 0},
-                                           Sweep{"OnHalfPixelsLevel", {0.25f, 0.125f, 0.25f, 0.25f}, kFalse, -90, 90},
-                                           // Red's right column next to blue's left one (303 and 319).
-                                           Sweep{"Touching", {288.0f / 290, 0.99999f, 0.5f, 0.5f}, kFalse},
-                                           Sweep{"TouchingWithNoFill", {288.0f / 290, 0.99999f, 0.5f, 0.5f}, kTrue},
-                                           Sweep{"Overlapping", {0.99999f, 0.99999f, 0.5f, 0.5f}, kFalse},
-                                           Sweep{"OnePixelApart", {287.0f / 290, 0.99999f, 0.5f, 0.5f}, kFalse},
-                                           Sweep{"BlueLowerBesideRed", {288.0f / 290, 0.99999f, 0.5f, 0.47f}, kFalse}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, ShellsBesideAndThroughTheTanks, ::testing::Values(
+    Sweep{.name = "Apart",               .draws = {0.3f, 0.6f, 0.5f, 0.2f},              .noFill = kFalse},
+    Sweep{.name = "ApartWithNoFill",     .draws = {0.3f, 0.6f, 0.5f, 0.2f},              .noFill = kTrue},
+    Sweep{.name = "BarrelsUpright",      .draws = {0.3f, 0.6f, 0.5f, 0.2f},              .noFill = kFalse, .redAngle = 0,   .blueAngle = 0},
+    Sweep{.name = "BarrelsLevelOutward", .draws = {0.3f, 0.6f, 0.5f, 0.2f},              .noFill = kFalse, .redAngle = -90, .blueAngle = 90},
+    Sweep{.name = "BarrelsLevelInward",  .draws = {0.3f, 0.6f, 0.5f, 0.2f},              .noFill = kFalse, .redAngle = 90,  .blueAngle = -90},
+    // Between whole pixels, so that every rounding of the reach is tried.
+    Sweep{.name = "BetweenPixels",       .draws = {0.3017f, 0.6011f, 0.5013f, 0.2021f},  .noFill = kFalse, .redAngle = 0,   .blueAngle = 0},
+    // On half pixels (red at 87.5, 301.5; blue at 581.5, 301.5): the barrels'
+    // ends fall on the edge of their reach.
+    Sweep{.name = "OnHalfPixelsUpright", .draws = {0.25f, 0.125f, 0.25f, 0.25f},         .noFill = kFalse, .redAngle = 0,   .blueAngle = 0},
+    Sweep{.name = "OnHalfPixelsLevel",   .draws = {0.25f, 0.125f, 0.25f, 0.25f},         .noFill = kFalse, .redAngle = -90, .blueAngle = 90},
+    // Red's right column next to blue's left one (303 and 319).
+    Sweep{.name = "Touching",            .draws = {288.0f / 290, 0.99999f, 0.5f, 0.5f},  .noFill = kFalse},
+    Sweep{.name = "TouchingWithNoFill",  .draws = {288.0f / 290, 0.99999f, 0.5f, 0.5f},  .noFill = kTrue},
+    Sweep{.name = "Overlapping",         .draws = {0.99999f, 0.99999f, 0.5f, 0.5f},      .noFill = kFalse},
+    Sweep{.name = "OnePixelApart",       .draws = {287.0f / 290, 0.99999f, 0.5f, 0.5f},  .noFill = kFalse},
+    Sweep{.name = "BlueLowerBesideRed",  .draws = {288.0f / 290, 0.99999f, 0.5f, 0.47f}, .noFill = kFalse}),
+    CaseName());
+// clang-format on
 
 class TankRedrawFixture : public ::testing::Test {
 protected:
@@ -314,26 +316,20 @@ TEST_P(TankRedrawLeftOut, UntilSomethingDrawsNearATank) {
     EXPECT_EQ(twins.Difference(true), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TankRedrawLeftOut,
-    ::testing::Values(Disturbance{"Nothing", [](Game&) {}, false},
-                      Disturbance{"APixelHighInTheSky", [](Game& g) { g.pctField.Box(300, 5, 300, 5, kShellRed); },
-                                  false},
-                      Disturbance{"SkyLeftOfRed",
-                                  [](Game& g) {
-                                      g.pctField.Box(Left(g.TankRed) - 1, Top(g.TankRed) + 2, Left(g.TankRed) - 1,
-                                                     Top(g.TankRed) + 2, kSkyCyan);
-                                  },
-                                  true},
-                      Disturbance{"AboveBluesBarrel",
-                                  [](Game& g) {
-                                      g.pctField.Box(Left(g.TankBlue) + 8, Top(g.TankBlue) - 7, Left(g.TankBlue) + 8,
-                                                     Top(g.TankBlue) - 7, kSkyCyan);
-                                  },
-                                  true},
-                      Disturbance{"TheFieldCopied", [](Game& g) { g.pctField = PictureBox(g.pctField); }, true},
-                      Disturbance{"TheFieldCleared", [](Game& g) { g.pctField.SetBackColor(kSkyCyan); }, true}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, TankRedrawLeftOut, ::testing::Values(
+    Disturbance{.name = "Nothing",            .before = [](Game&) {},                                                .redrawn = false},
+    Disturbance{.name = "APixelHighInTheSky", .before = [](Game& g) { g.pctField.Box(300, 5, 300, 5, kShellRed); }, .redrawn = false},
+    Disturbance{.name = "SkyLeftOfRed",       .before = [](Game& g) { g.pctField.Box(Left(g.TankRed) - 1, Top(g.TankRed) + 2,
+                                                                                     Left(g.TankRed) - 1, Top(g.TankRed) + 2, kSkyCyan); },
+                                                                                                                     .redrawn = true},
+    Disturbance{.name = "AboveBluesBarrel",   .before = [](Game& g) { g.pctField.Box(Left(g.TankBlue) + 8, Top(g.TankBlue) - 7,
+                                                                                     Left(g.TankBlue) + 8, Top(g.TankBlue) - 7, kSkyCyan); },
+                                                                                                                     .redrawn = true},
+    Disturbance{.name = "TheFieldCopied",     .before = [](Game& g) { g.pctField = PictureBox(g.pctField); },        .redrawn = true},
+    Disturbance{.name = "TheFieldCleared",    .before = [](Game& g) { g.pctField.SetBackColor(kSkyCyan); },          .redrawn = true}),
     CaseName());
+// clang-format on
 
 }  // namespace
 }  // namespace dunivo::test

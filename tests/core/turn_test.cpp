@@ -82,16 +82,15 @@ TEST_P(TurnHandOver, BlueGetsItsOwnAimAndRedKeepsIts) {
     EXPECT_EQ(Aim(h.game.RedAim), "30,400");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TurnHandOver,
-    ::testing::Values(
-        // The angle bar's change stores blue's angle with red's power; the power bar then corrects it.
-        HandOver{
-            "BothBarsChange", {-45, 700}, {"angle red=30,400 blue=-45,400", "power red=30,400 blue=-45,700"}, true},
-        HandOver{"OnlyTheAngleChanges", {-45, 400}, {"angle red=30,400 blue=-45,400"}, true},
-        // Bars already showing blue's aim: no change event, nothing stored, nothing drawn.
-        HandOver{"NothingChanges", {30, 400}, {}, false}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, TurnHandOver, ::testing::Values(
+    // The angle bar's change stores blue's angle with red's power; the power bar then corrects it.
+    HandOver{.name = "BothBarsChange",      .blue = {-45, 700}, .events = {"angle red=30,400 blue=-45,400", "power red=30,400 blue=-45,700"}, .drawn = true},
+    HandOver{.name = "OnlyTheAngleChanges", .blue = {-45, 400}, .events = {"angle red=30,400 blue=-45,400"},                                  .drawn = true},
+    // Bars already showing blue's aim: no change event, nothing stored, nothing drawn.
+    HandOver{.name = "NothingChanges",      .blue = {30, 400},  .events = {},                                                                 .drawn = false}),
     CaseName());
+// clang-format on
 
 TEST(Turn, AngleLabelShowsTheElevation) {
     struct Case {

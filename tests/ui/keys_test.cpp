@@ -131,32 +131,41 @@ TEST_P(KeyCodes, AQtKeyComesAsTheGamesCodeAndMask) {
 constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
 constexpr Qt::KeyboardModifiers kKeypad = Qt::KeypadModifier;
 
-INSTANTIATE_TEST_SUITE_P(
-    , KeyCodes,
-    ::testing::Values(
-        KeyCase{"Space", Qt::Key_Space, kNone, 32, 0}, KeyCase{"PageUp", Qt::Key_PageUp, kNone, 33, 0},
-        KeyCase{"PageDown", Qt::Key_PageDown, kNone, 34, 0}, KeyCase{"End", Qt::Key_End, kNone, 35, 0},
-        KeyCase{"Home", Qt::Key_Home, kNone, 36, 0}, KeyCase{"Left", Qt::Key_Left, kNone, 37, 0},
-        KeyCase{"Up", Qt::Key_Up, kNone, 38, 0}, KeyCase{"Right", Qt::Key_Right, kNone, 39, 0},
-        KeyCase{"Down", Qt::Key_Down, kNone, 40, 0}, KeyCase{"Insert", Qt::Key_Insert, kNone, 45, 0},
-        KeyCase{"Delete", Qt::Key_Delete, kNone, 46, 0}, KeyCase{"F4", Qt::Key_F4, kNone, 115, 0},
-        // With Num Lock off the keypad sends the same keys, and its modifier is no mask.
-        KeyCase{"KeypadLeft", Qt::Key_Left, kKeypad, 37, 0}, KeyCase{"KeypadUp", Qt::Key_Up, kKeypad, 38, 0},
-        KeyCase{"KeypadRight", Qt::Key_Right, kKeypad, 39, 0}, KeyCase{"KeypadDown", Qt::Key_Down, kKeypad, 40, 0},
-        KeyCase{"KeypadPageUp", Qt::Key_PageUp, kKeypad, 33, 0},
-        KeyCase{"KeypadPageDown", Qt::Key_PageDown, kKeypad, 34, 0},
-        KeyCase{"KeypadDigitWithNumLock", Qt::Key_8, kKeypad, vk::None, 0},
-        KeyCase{"ShiftUp", Qt::Key_Up, Qt::ShiftModifier, 38, 1},
-        KeyCase{"CtrlUp", Qt::Key_Up, Qt::ControlModifier, 38, 2},
-        KeyCase{"AltF4", Qt::Key_F4, Qt::AltModifier, 115, 4},
-        KeyCase{"ShiftCtrlAltF4", Qt::Key_F4, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, 115, 7},
-        KeyCase{"MetaIsNoModifier", Qt::Key_F4, Qt::MetaModifier, 115, 0},
-        // Keys the game ignores, the neighbours of its own among them.
-        KeyCase{"F3", Qt::Key_F3, kNone, vk::None, 0}, KeyCase{"F5", Qt::Key_F5, kNone, vk::None, 0},
-        KeyCase{"PrintScreen", Qt::Key_Print, kNone, vk::None, 0},
-        KeyCase{"LetterA", Qt::Key_A, Qt::AltModifier, vk::None, 4},
-        KeyCase{"Escape", Qt::Key_Escape, kNone, vk::None, 0}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, KeyCodes, ::testing::Values(
+    KeyCase{.name = "Space", .key = Qt::Key_Space, .modifiers = kNone, .code = 32, .mask = 0},
+    KeyCase{.name = "PageUp", .key = Qt::Key_PageUp, .modifiers = kNone, .code = 33, .mask = 0},
+    KeyCase{.name = "PageDown", .key = Qt::Key_PageDown, .modifiers = kNone, .code = 34, .mask = 0},
+    KeyCase{.name = "End", .key = Qt::Key_End, .modifiers = kNone, .code = 35, .mask = 0},
+    KeyCase{.name = "Home", .key = Qt::Key_Home, .modifiers = kNone, .code = 36, .mask = 0},
+    KeyCase{.name = "Left", .key = Qt::Key_Left, .modifiers = kNone, .code = 37, .mask = 0},
+    KeyCase{.name = "Up", .key = Qt::Key_Up, .modifiers = kNone, .code = 38, .mask = 0},
+    KeyCase{.name = "Right", .key = Qt::Key_Right, .modifiers = kNone, .code = 39, .mask = 0},
+    KeyCase{.name = "Down", .key = Qt::Key_Down, .modifiers = kNone, .code = 40, .mask = 0},
+    KeyCase{.name = "Insert", .key = Qt::Key_Insert, .modifiers = kNone, .code = 45, .mask = 0},
+    KeyCase{.name = "Delete", .key = Qt::Key_Delete, .modifiers = kNone, .code = 46, .mask = 0},
+    KeyCase{.name = "F4", .key = Qt::Key_F4, .modifiers = kNone, .code = 115, .mask = 0},
+    // With Num Lock off the keypad sends the same keys, and its modifier is no mask.
+    KeyCase{.name = "KeypadLeft", .key = Qt::Key_Left, .modifiers = kKeypad, .code = 37, .mask = 0},
+    KeyCase{.name = "KeypadUp", .key = Qt::Key_Up, .modifiers = kKeypad, .code = 38, .mask = 0},
+    KeyCase{.name = "KeypadRight", .key = Qt::Key_Right, .modifiers = kKeypad, .code = 39, .mask = 0},
+    KeyCase{.name = "KeypadDown", .key = Qt::Key_Down, .modifiers = kKeypad, .code = 40, .mask = 0},
+    KeyCase{.name = "KeypadPageUp", .key = Qt::Key_PageUp, .modifiers = kKeypad, .code = 33, .mask = 0},
+    KeyCase{.name = "KeypadPageDown", .key = Qt::Key_PageDown, .modifiers = kKeypad, .code = 34, .mask = 0},
+    KeyCase{.name = "KeypadDigitWithNumLock", .key = Qt::Key_8, .modifiers = kKeypad, .code = vk::None, .mask = 0},
+    KeyCase{.name = "ShiftUp", .key = Qt::Key_Up, .modifiers = Qt::ShiftModifier, .code = 38, .mask = 1},
+    KeyCase{.name = "CtrlUp", .key = Qt::Key_Up, .modifiers = Qt::ControlModifier, .code = 38, .mask = 2},
+    KeyCase{.name = "AltF4", .key = Qt::Key_F4, .modifiers = Qt::AltModifier, .code = 115, .mask = 4},
+    KeyCase{.name = "ShiftCtrlAltF4", .key = Qt::Key_F4, .modifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, .code = 115, .mask = 7},
+    KeyCase{.name = "MetaIsNoModifier", .key = Qt::Key_F4, .modifiers = Qt::MetaModifier, .code = 115, .mask = 0},
+    // Keys the game ignores, the neighbours of its own among them.
+    KeyCase{.name = "F3", .key = Qt::Key_F3, .modifiers = kNone, .code = vk::None, .mask = 0},
+    KeyCase{.name = "F5", .key = Qt::Key_F5, .modifiers = kNone, .code = vk::None, .mask = 0},
+    KeyCase{.name = "PrintScreen", .key = Qt::Key_Print, .modifiers = kNone, .code = vk::None, .mask = 0},
+    KeyCase{.name = "LetterA", .key = Qt::Key_A, .modifiers = Qt::AltModifier, .code = vk::None, .mask = 4},
+    KeyCase{.name = "Escape", .key = Qt::Key_Escape, .modifiers = kNone, .code = vk::None, .mask = 0}),
     CaseName());
+// clang-format on
 
 // The window hands each key on with its modifiers: Alt+F4 ends the game.
 TEST_F(WindowKeys, AltF4EndsTheGame) {
@@ -220,13 +229,14 @@ TEST_P(KeyRoutes, TheGameSeesEveryKeyOfItsWindowOnceAndNoneOfAnother) {
     receiver->removeEventFilter(&counter);
 }
 
-INSTANTIATE_TEST_SUITE_P(, KeyRoutes,
-                         ::testing::Values(RouteCase{"ToThePlayfield", Focus::Playfield, true},
-                                           RouteCase{"ToTheWindowWithNoFocus", Focus::Nowhere, true},
-                                           RouteCase{"ToAnotherWindow", Focus::AnotherWindow, false},
-                                           RouteCase{"ToAWindowOfTheGamesWindow", Focus::AWindowOfTheGamesWindow,
-                                                     false}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, KeyRoutes, ::testing::Values(
+    RouteCase{.name = "ToThePlayfield",            .focus = Focus::Playfield,               .gameSeesIt = true},
+    RouteCase{.name = "ToTheWindowWithNoFocus",    .focus = Focus::Nowhere,                 .gameSeesIt = true},
+    RouteCase{.name = "ToAnotherWindow",           .focus = Focus::AnotherWindow,           .gameSeesIt = false},
+    RouteCase{.name = "ToAWindowOfTheGamesWindow", .focus = Focus::AWindowOfTheGamesWindow, .gameSeesIt = false}),
+    CaseName());
+// clang-format on
 
 }  // namespace
 }  // namespace dunivo::test

@@ -179,11 +179,15 @@ TEST_P(FramePacing, AChangeSoonerThanAFrameAfterTheLastWaitsForTheNextFrame) {
     EXPECT_EQ(window.wakeTimer().interval(), static_cast<int>(std::ceil(frame - 5)));
 }
 
-INSTANTIATE_TEST_SUITE_P(, FramePacing,
-                         ::testing::Values(FrameCase{"ElevenMsShort", 11, 11}, FrameCase{"AMsAndAHalfShort", 1.5, 2},
-                                           FrameCase{"JustShort", 0.01, 1}, FrameCase{"AFrameAfter", 0, 0},
-                                           FrameCase{"JustOverAFrameAfter", -0.6, 0}),
-                         CaseName());
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, FramePacing, ::testing::Values(
+    FrameCase{.name = "ElevenMsShort",       .shortOfAFrameMs = 11,   .waitMs = 11},
+    FrameCase{.name = "AMsAndAHalfShort",    .shortOfAFrameMs = 1.5,  .waitMs = 2},
+    FrameCase{.name = "JustShort",           .shortOfAFrameMs = 0.01, .waitMs = 1},
+    FrameCase{.name = "AFrameAfter",         .shortOfAFrameMs = 0,    .waitMs = 0},
+    FrameCase{.name = "JustOverAFrameAfter", .shortOfAFrameMs = -0.6, .waitMs = 0}),
+    CaseName());
+// clang-format on
 
 // A held-back frame comes once: after it nothing wakes the program until the field changes.
 TEST_F(FieldFrames, AHeldBackFrameComesOnceByItself) {
