@@ -20,7 +20,7 @@
 #include <string>
 
 #include "app.h"
-#include "playfield_widget.h"
+#include "window/playfield_widget.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QApplication>
 
 #include "app.h"
-#include "command_line.h"
-#include "termination.h"
+#include "platform/command_line.h"
+#include "platform/termination.h"
 
 int main(int argc, char* argv[]) {
     dunivo::ui::Termination::HoldUntilReady();

@@ -52,7 +52,7 @@ struct ProgramEnded {};
 //   state/settings.cpp          LoadSettings, SaveSettings, ParseSettingByte: each key's
 //                               default, and a stored value out of its range read as that
 //   commands/setup_dialog.h     the speed bar's range, which is Speed's
-//   ui/settings_store.cpp       the per-user file; one that cannot be read gives the defaults
+//   ui/platform/settings_store.cpp  the per-user file; one that cannot be read gives the defaults
 class Game : public GameStuff, public WindowVariables {
 public:
     static constexpr int kFieldWidth = 634;

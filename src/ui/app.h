@@ -4,14 +4,14 @@
 #include <QTranslator>
 #include <memory>
 
-#include "deferred_sound.h"
+#include "sound/deferred_sound.h"
 #include "game.h"
-#include "main_window.h"
-#include "message_boxes.h"
-#include "qt_dialogs.h"
-#include "qt_services.h"
-#include "settings_store.h"
-#include "termination.h"
+#include "window/main_window.h"
+#include "window/message_boxes.h"
+#include "window/qt_dialogs.h"
+#include "platform/qt_services.h"
+#include "platform/settings_store.h"
+#include "platform/termination.h"
 
 namespace dunivo::ui {
 

@@ -17,7 +17,7 @@
 #include <type_traits>
 
 #include "commands/setup_dialog.h"
-#include "setup_dialog_window.h"
+#include "window/setup_dialog_window.h"
 
 namespace dunivo::test {
 

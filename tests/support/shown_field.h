@@ -5,8 +5,8 @@
 #include <QImage>
 #include <cmath>
 
-#include "main_window.h"
-#include "playfield_widget.h"
+#include "window/main_window.h"
+#include "window/playfield_widget.h"
 #include "surface/surface.h"
 
 namespace dunivo::test {

@@ -18,11 +18,11 @@
 
 #include "app.h"
 #include "commands/setup_dialog.h"
-#include "message_boxes.h"
+#include "window/message_boxes.h"
 #include "players/phrases.h"
-#include "playfield_widget.h"
+#include "window/playfield_widget.h"
 #include "private_config.h"
-#include "setup_dialog_window.h"
+#include "window/setup_dialog_window.h"
 
 namespace dunivo::test {
 namespace {

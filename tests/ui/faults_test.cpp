@@ -31,7 +31,7 @@
 
 #include "app.h"
 #include "child_process.h"
-#include "setup_dialog_window.h"
+#include "window/setup_dialog_window.h"
 
 // Whatever lies where the settings belong, the game starts and plays, a save that fails is
 // reported once on standard error, and what was there stays whole. The store looks up its

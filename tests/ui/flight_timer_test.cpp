@@ -16,9 +16,9 @@
 
 #include "app.h"
 #include "harness.h"
-#include "main_window.h"
+#include "window/main_window.h"
 #include "private_config.h"
-#include "setup_dialog_window.h"
+#include "window/setup_dialog_window.h"
 
 namespace dunivo::test {
 namespace {

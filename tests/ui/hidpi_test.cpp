@@ -13,7 +13,7 @@
 
 #include "app.h"
 #include "child_process.h"
-#include "playfield_widget.h"
+#include "window/playfield_widget.h"
 #include "shown_field.h"
 
 namespace dunivo::test {

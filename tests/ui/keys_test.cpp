@@ -12,9 +12,9 @@
 #include "app.h"
 #include "case_name.h"
 #include "harness.h"
-#include "key_codes.h"
-#include "main_window.h"
-#include "playfield_widget.h"
+#include "window/key_codes.h"
+#include "window/main_window.h"
+#include "window/playfield_widget.h"
 #include "private_config.h"
 
 namespace dunivo::test {

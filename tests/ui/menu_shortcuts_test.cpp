@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app.h"
-#include "playfield_widget.h"
+#include "window/playfield_widget.h"
 #include "private_config.h"
 
 namespace dunivo::test {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "message_boxes.h"
+#include "window/message_boxes.h"
 
 namespace dunivo::test {
 namespace {

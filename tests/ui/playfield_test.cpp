@@ -19,7 +19,7 @@
 #include "case_name.h"
 #include "harness.h"
 #include "private_config.h"
-#include "qt_images.h"
+#include "platform/qt_images.h"
 #include "shown_field.h"
 
 namespace dunivo::test {

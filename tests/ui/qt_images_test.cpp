@@ -6,7 +6,7 @@
 #include <QPoint>
 #include <QSize>
 
-#include "qt_images.h"
+#include "platform/qt_images.h"
 #include "surface/pixel_map.h"
 
 namespace dunivo::test {

@@ -18,7 +18,7 @@
 
 #include "child_process.h"
 #include "harness.h"
-#include "qt_services.h"
+#include "platform/qt_services.h"
 
 namespace dunivo::test {
 namespace {

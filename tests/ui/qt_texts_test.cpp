@@ -15,7 +15,7 @@
 
 #include "app.h"
 #include "private_config.h"
-#include "qt_texts.h"
+#include "platform/qt_texts.h"
 
 namespace dunivo::test {
 namespace {

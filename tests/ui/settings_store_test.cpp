@@ -24,8 +24,8 @@
 
 #include "app.h"
 #include "private_config.h"
-#include "settings_store.h"
-#include "setup_dialog_window.h"
+#include "platform/settings_store.h"
+#include "window/setup_dialog_window.h"
 
 namespace dunivo::test {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sound_file.h"
+#include "sound/sound_file.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 
 #include "child_process.h"
 #include "private_sound_server.h"
-#include "sound.h"
+#include "sound/sound.h"
 #include "sound_waves.h"
 
 namespace dunivo::test {

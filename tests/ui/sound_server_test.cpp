@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "child_process.h"
-#include "deferred_sound.h"
+#include "sound/deferred_sound.h"
 #include "monitor_recorder.h"
 #include "private_sound_server.h"
-#include "sound.h"
+#include "sound/sound.h"
 #include "sound_waves.h"
 
 namespace dunivo::test {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "child_process.h"
-#include "deferred_sound.h"
-#include "sound.h"
+#include "sound/deferred_sound.h"
+#include "sound/sound.h"
 #include "sound_waves.h"
 
 namespace dunivo::test {

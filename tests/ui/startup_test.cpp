@@ -22,7 +22,7 @@
 
 #include "app.h"
 #include "assets/images.h"
-#include "playfield_widget.h"
+#include "window/playfield_widget.h"
 #include "private_config.h"
 
 namespace dunivo::test {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "monitor_recorder.h"
-#include "sound.h"
+#include "sound/sound.h"
 
 namespace {
 

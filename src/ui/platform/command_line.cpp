@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "command_line.h"
+#include "platform/command_line.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

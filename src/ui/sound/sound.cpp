@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sound.h"
+#include "sound/sound.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
@@ -20,7 +20,7 @@
 #include <string>
 #include <utility>
 
-#include "sound_file.h"
+#include "sound/sound_file.h"
 
 namespace dunivo::ui {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "playfield_widget.h"
+#include "window/playfield_widget.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <utility>
 
-#include "qt_images.h"
+#include "platform/qt_images.h"
 
 namespace dunivo::ui {
 

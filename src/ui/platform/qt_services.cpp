@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "qt_services.h"
+#include "platform/qt_services.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

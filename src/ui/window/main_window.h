@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "game.h"
-#include "view.h"
+#include "window/view.h"
 
 class QAction;
 class QFrame;

@@ -3,7 +3,7 @@
 // audio server's libraries then cost the start-up neither time nor memory.
 #include <QtGlobal>
 
-#include "sound.h"
+#include "sound/sound.h"
 
 extern "C" Q_DECL_EXPORT dunivo::Sound* dunivo_create_sound() {
     auto* sound = new dunivo::ui::PulseSound;

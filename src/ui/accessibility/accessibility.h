@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "view.h"
+#include "window/view.h"
 
 namespace dunivo::ui {
 

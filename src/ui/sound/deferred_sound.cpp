@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "deferred_sound.h"
+#include "sound/deferred_sound.h"
 
 #include <dlfcn.h>
 

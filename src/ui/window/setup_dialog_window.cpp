@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "setup_dialog_window.h"
+#include "window/setup_dialog_window.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -16,8 +16,8 @@
 
 #include "assets/images.h"
 #include "commands/setup_dialog.h"
-#include "fonts.h"
-#include "qt_images.h"
+#include "window/fonts.h"
+#include "platform/qt_images.h"
 
 namespace dunivo::ui {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "key_codes.h"
+#include "window/key_codes.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "qt_dialogs.h"
+#include "window/qt_dialogs.h"
 
-#include "setup_dialog_window.h"
+#include "window/setup_dialog_window.h"
 
 namespace dunivo::ui {
 

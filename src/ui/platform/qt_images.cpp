@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "qt_images.h"
+#include "platform/qt_images.h"
 
 #include <QPixmap>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "view.h"
+#include "window/view.h"
 
 #include "players/phrases.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "main_window.h"
+#include "window/main_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,11 +16,11 @@
 #include <optional>
 #include <tuple>
 
-#include "accessibility.h"
-#include "fonts.h"
-#include "key_codes.h"
-#include "playfield_widget.h"
-#include "qt_images.h"
+#include "accessibility/accessibility.h"
+#include "window/fonts.h"
+#include "window/key_codes.h"
+#include "window/playfield_widget.h"
+#include "platform/qt_images.h"
 
 namespace dunivo::ui {
 
