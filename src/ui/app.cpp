@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app.h"
 
-#include "window/playfield_widget.h"
 #include "platform/qt_texts.h"
+#include "window/playfield_widget.h"
 
 namespace dunivo::ui {
 

@@ -4,14 +4,14 @@
 #include <QTranslator>
 #include <memory>
 
-#include "sound/deferred_sound.h"
 #include "game.h"
-#include "window/main_window.h"
-#include "window/message_boxes.h"
-#include "window/qt_dialogs.h"
 #include "platform/qt_services.h"
 #include "platform/settings_store.h"
 #include "platform/termination.h"
+#include "sound/deferred_sound.h"
+#include "window/main_window.h"
+#include "window/message_boxes.h"
+#include "window/qt_dialogs.h"
 
 namespace dunivo::ui {
 

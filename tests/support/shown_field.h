@@ -5,9 +5,9 @@
 #include <QImage>
 #include <cmath>
 
+#include "surface/surface.h"
 #include "window/main_window.h"
 #include "window/playfield_widget.h"
-#include "surface/surface.h"
 
 namespace dunivo::test {
 

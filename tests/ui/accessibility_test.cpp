@@ -18,10 +18,10 @@
 
 #include "app.h"
 #include "commands/setup_dialog.h"
-#include "window/message_boxes.h"
 #include "players/phrases.h"
-#include "window/playfield_widget.h"
 #include "private_config.h"
+#include "window/message_boxes.h"
+#include "window/playfield_widget.h"
 #include "window/setup_dialog_window.h"
 
 namespace dunivo::test {

@@ -16,8 +16,8 @@
 
 #include "app.h"
 #include "harness.h"
-#include "window/main_window.h"
 #include "private_config.h"
+#include "window/main_window.h"
 #include "window/setup_dialog_window.h"
 
 namespace dunivo::test {

@@ -13,8 +13,8 @@
 
 #include "app.h"
 #include "child_process.h"
-#include "window/playfield_widget.h"
 #include "shown_field.h"
+#include "window/playfield_widget.h"
 
 namespace dunivo::test {
 namespace {

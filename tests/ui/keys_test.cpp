@@ -12,10 +12,10 @@
 #include "app.h"
 #include "case_name.h"
 #include "harness.h"
+#include "private_config.h"
 #include "window/key_codes.h"
 #include "window/main_window.h"
 #include "window/playfield_widget.h"
-#include "private_config.h"
 
 namespace dunivo::test {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app.h"
-#include "window/playfield_widget.h"
 #include "private_config.h"
+#include "window/playfield_widget.h"
 
 namespace dunivo::test {
 namespace {

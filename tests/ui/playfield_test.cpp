@@ -18,8 +18,8 @@
 #include "app.h"
 #include "case_name.h"
 #include "harness.h"
-#include "private_config.h"
 #include "platform/qt_images.h"
+#include "private_config.h"
 #include "shown_field.h"
 
 namespace dunivo::test {

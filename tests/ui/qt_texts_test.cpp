@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "app.h"
-#include "private_config.h"
 #include "platform/qt_texts.h"
+#include "private_config.h"
 
 namespace dunivo::test {
 namespace {

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "app.h"
-#include "private_config.h"
 #include "platform/settings_store.h"
+#include "private_config.h"
 #include "window/setup_dialog_window.h"
 
 namespace dunivo::test {

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "child_process.h"
-#include "sound/deferred_sound.h"
 #include "monitor_recorder.h"
 #include "private_sound_server.h"
+#include "sound/deferred_sound.h"
 #include "sound/sound.h"
 #include "sound_waves.h"
 

@@ -22,8 +22,8 @@
 
 #include "app.h"
 #include "assets/images.h"
-#include "window/playfield_widget.h"
 #include "private_config.h"
+#include "window/playfield_widget.h"
 
 namespace dunivo::test {
 namespace {

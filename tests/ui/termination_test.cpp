@@ -38,8 +38,8 @@
 
 #include "app.h"
 #include "child_process.h"
-#include "window/setup_dialog_window.h"
 #include "platform/termination.h"
+#include "window/setup_dialog_window.h"
 
 // A signal asks the program to end, whatever it is doing: the process exits with 0 at once,
 // nothing of the game runs after it, and the settings file stays as a save left it. Each

@@ -17,10 +17,10 @@
 #include <tuple>
 
 #include "accessibility/accessibility.h"
+#include "platform/qt_images.h"
 #include "window/fonts.h"
 #include "window/key_codes.h"
 #include "window/playfield_widget.h"
-#include "platform/qt_images.h"
 
 namespace dunivo::ui {
 

@@ -16,8 +16,8 @@
 
 #include "assets/images.h"
 #include "commands/setup_dialog.h"
-#include "window/fonts.h"
 #include "platform/qt_images.h"
+#include "window/fonts.h"
 
 namespace dunivo::ui {
 
