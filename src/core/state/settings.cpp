@@ -56,4 +56,6 @@ void SaveSettings(SettingsStore& store, const GameStuff& game) {
                         {kNext.key, std::to_string(game.AutoNext)}});
 }
 
+bool IsRuleKey(std::string_view key) { return key == kPong.key || key == kNext.key; }
+
 }  // namespace dunivo

@@ -24,4 +24,8 @@ void LoadSettings(SettingsStore& store, GameStuff& game);
 // Writes the three values as decimal text, in the same order.
 void SaveSettings(SettingsStore& store, const GameStuff& game);
 
+// The keys of the rules both sides of a network game play by (Pong and Next); Speed is
+// each player's own.
+bool IsRuleKey(std::string_view key);
+
 }  // namespace dunivo

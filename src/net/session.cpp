@@ -1,0 +1,329 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "session.h"
+
+#include <utility>
+
+#include "digest.h"
+
+namespace dunivo::net {
+
+namespace {
+
+// A peer whose inputs wait (a box open here, a slower flight) stays well inside these; one
+// that floods past them is refused rather than held in memory.
+constexpr std::size_t kMaxWaiting = 1000;
+constexpr std::size_t kMaxDigests = 64;
+
+template <typename T>
+int TurnOf(const T& message) {
+    return message.turn;
+}
+
+}  // namespace
+
+Session::Session(Game& game, SharedRandom& random, OwnRulesStore& store, Role role, Hooks hooks, std::uint64_t seed)
+    : game_(game), random_(random), store_(store), role_(role), hooks_(std::move(hooks)), seed_(seed) {}
+
+void Session::Open() {
+    if (role_ == Role::Joiner) Send(Hello{});
+}
+
+bool Session::Settled() const { return hooks_.idle() && game_.Flying == kFalse; }
+
+bool Session::MayAim() const {
+    if (!running_) return true;
+    return role_ != Role::Replay && SideToPlay() == OwnSide() && Settled();
+}
+
+std::string Session::RulesNote() const { return running_ ? rulesNote_ : std::string(); }
+
+void Session::Begin(const Start& start) {
+    ownPong_ = game_.Pong;
+    ownNext_ = game_.AutoNext;
+    if (role_ != Role::Host) store_.KeepRules(game_);
+    game_.Pong = start.pong ? 1 : 0;
+    game_.AutoNext = start.next ? 1 : 0;
+    gamesAtStart_ = game_.GamesStarted;
+    random_.Share(start.seed, [this] { return game_.GamesStarted - gamesAtStart_; });
+    record_ = Record{start, {}};
+    running_ = true;
+    hooks_.enter([this] { game_.mnuMulti_Click(); });
+    if (game_.GamesStarted == gamesAtStart_)
+        Finish(Ending::Kind::Desync, "Síťovou hru se nepodařilo začít.", ByeReason::Desync);
+}
+
+void Session::Send(const Message& message) {
+    if (role_ != Role::Replay) hooks_.send(FormatMessage(message));
+}
+
+void Session::Keep(Side side, const Message& message) { record_.entries.push_back({side, message}); }
+
+void Session::Received(std::string_view line) {
+    if (role_ == Role::Replay) return;
+    const auto parsed = ParseMessage(line);
+    if (const auto* refusal = std::get_if<Refusal>(&parsed)) return Refuse(*refusal);
+    const Message& message = std::get<Message>(parsed);
+
+    if (finished_ || std::holds_alternative<Ping>(message)) return;
+    if (const auto* bye = std::get_if<Bye>(&message)) {
+        if (!running_) return Finish(Ending::Kind::Refused, "Hostitel hru odmítl.");
+        switch (bye->reason) {
+        case ByeReason::End: return Finish(Ending::Kind::PeerEnded, "Soupeř ukončil hru.");
+        case ByeReason::Single: return Finish(Ending::Kind::PeerLeft, "Soupeř přešel ke hře proti počítači.");
+        case ByeReason::Desync: return Finish(Ending::Kind::Desync, "Soupeřova hra se rozešla s touto.");
+        case ByeReason::Refused: return Finish(Ending::Kind::Refused, "Soupeř odmítl zprávu této hry.");
+        }
+    }
+    if (!running_) {
+        // Before the game only the greeting and the start are in place, each on its side.
+        if (const auto* hello = std::get_if<Hello>(&message); hello && role_ == Role::Host && !greeted_) {
+            greeted_ = true;
+            const Start start{game_.Pong != 0, game_.AutoNext != 0, seed_};
+            Send(start);
+            return Begin(start);
+        }
+        if (const auto* start = std::get_if<Start>(&message); start && role_ == Role::Joiner && !greeted_) {
+            greeted_ = true;
+            return Begin(*start);
+        }
+        return Refuse(Refusal::OutOfTurn);
+    }
+
+    if (std::holds_alternative<Hello>(message) || std::holds_alternative<Start>(message)) return Refuse(Refusal::OutOfTurn);
+    if (std::holds_alternative<Rules>(message) && PeerSide() != Side::Red) return Refuse(Refusal::OutOfTurn);
+    if (const auto* digest = std::get_if<Digest>(&message)) {
+        if (digest->turn > turn_ + static_cast<int>(waiting_.size()) + 1 || digest->turn < 1 ||
+            peerDigests_.size() >= kMaxDigests || peerDigests_.contains(digest->turn))
+            return Refuse(Refusal::OutOfTurn);
+        peerDigests_[digest->turn] = digest->digest;
+        Keep(PeerSide(), message);
+        if (ownDigests_.contains(digest->turn)) Compare(digest->turn);
+        return;
+    }
+    if (const auto* pause = std::get_if<Pause>(&message)) {
+        // Only the time of the flight hangs on it: where it cannot apply now, it is dropped.
+        if (pause->turn == turn_ && waiting_.empty() && game_.Flying != kFalse && hooks_.idle() &&
+            game_.tmTimer.Enabled == pause->paused) {
+            hooks_.enter([this] { game_.mnuPause_Click(); });
+            Keep(PeerSide(), message);
+        }
+        return;
+    }
+    Queue(PeerSide(), message);
+    Settle();
+}
+
+void Session::Queue(Side side, Message message) {
+    // A run of aims comes to its last one.
+    if (const auto* aim = std::get_if<Aim>(&message); aim && !waiting_.empty() && waiting_.back().side == side) {
+        if (const auto* last = std::get_if<Aim>(&waiting_.back().message);
+            last && last->turn == aim->turn && last->arrowKeys == aim->arrowKeys) {
+            waiting_.back().message = std::move(message);
+            return;
+        }
+    }
+    if (waiting_.size() >= kMaxWaiting)
+        return Finish(Ending::Kind::Refused, "Soupeř posílá příliš mnoho zpráv najednou.", ByeReason::Refused);
+    waiting_.push_back({side, std::move(message)});
+}
+
+void Session::Lost(const std::string& reason) { Finish(Ending::Kind::Lost, reason); }
+
+void Session::Replay(const Record& record) {
+    greeted_ = true;
+    for (const Entry& entry : record.entries) waiting_.push_back({entry.side, entry.message});
+    Begin(record.start);
+    Settle();
+}
+
+void Session::Settle() {
+    if (!running_ || settling_ || !Settled()) return;
+    settling_ = true;
+    if (flightOut_) TakeDigest();
+    while (running_ && !waiting_.empty() && Settled()) {
+        const Waiting next = waiting_.front();
+        // A replay compares its digests once its own flight has given one.
+        if (const auto* digest = std::get_if<Digest>(&next.message); digest && role_ == Role::Replay) {
+            if (!ownDigests_.contains(digest->turn)) break;
+            waiting_.pop_front();
+            peerDigests_[digest->turn] = digest->digest;
+            if (!Compare(digest->turn)) break;
+            continue;
+        }
+        waiting_.pop_front();
+        if (!Apply(next.side, next.message)) break;
+    }
+    if (running_ && role_ == Role::Replay && waiting_.empty() && Settled())
+        Finish(Ending::Kind::ReplayDone, "Záznam je přehrán.");
+    settling_ = false;
+}
+
+bool Session::Apply(Side side, const Message& message) {
+    if (std::holds_alternative<Pause>(message) || std::holds_alternative<Bye>(message)) return true;
+    const int turn = std::visit(
+        [](const auto& m) {
+            if constexpr (requires { m.turn; })
+                return TurnOf(m);
+            else
+                return -1;
+        },
+        message);
+    if (turn != turn_ || side != SideToPlay()) {
+        Refuse(Refusal::OutOfTurn);
+        return false;
+    }
+    const unsigned games = game_.GamesStarted;
+    if (const auto* aim = std::get_if<Aim>(&message)) {
+        hooks_.enter([this, aim = *aim] {
+            if (aim.arrowKeys) game_.NoFill = kFalse;
+            game_.scrAngle.Set(aim.angle);
+            game_.scrPower.Set(aim.power);
+        });
+    } else if (const auto* fire = std::get_if<Fire>(&message)) {
+        if (game_.scrAngle.Value() != fire->angle || game_.scrPower.Value() != fire->power) {
+            Finish(Ending::Kind::Desync, "Hry se rozešly: míření obou stran se liší.", ByeReason::Desync);
+            return false;
+        }
+        hooks_.enter([this] { game_.Fire(); });
+        if (game_.Flying == kFalse && game_.GamesStarted == games) {
+            Finish(Ending::Kind::Desync, "Hry se rozešly: výstřel soupeře zde nejde.", ByeReason::Desync);
+            return false;
+        }
+        flightOut_ = game_.Flying != kFalse;
+        ++turn_;
+    } else if (std::holds_alternative<NewGame>(message)) {
+        hooks_.enter([this] { game_.mnuMulti_Click(); });
+        if (game_.GamesStarted == games) {
+            Finish(Ending::Kind::Desync, "Hry se rozešly: novou hru zde nejde začít.", ByeReason::Desync);
+            return false;
+        }
+        ++turn_;
+    } else if (const auto* rules = std::get_if<Rules>(&message)) {
+        game_.Pong = rules->pong ? 1 : 0;
+        game_.AutoNext = rules->next ? 1 : 0;
+    }
+    Keep(side, message);
+    return running_;
+}
+
+void Session::TakeDigest() {
+    flightOut_ = false;
+    const Digest digest{turn_, FieldDigest(game_)};
+    ownDigests_[turn_] = digest.digest;
+    // Only the latest few are ever compared: the peer is at most a flight ahead.
+    while (ownDigests_.size() > kMaxDigests) ownDigests_.erase(ownDigests_.begin());
+    Keep(role_ == Role::Replay ? Side::Red : OwnSide(), digest);
+    Send(digest);
+    if (peerDigests_.contains(turn_)) Compare(turn_);
+}
+
+bool Session::Compare(int turn) {
+    const bool same = ownDigests_.at(turn) == peerDigests_.at(turn);
+    peerDigests_.erase(turn);
+    if (same) return true;
+    if (role_ == Role::Replay)
+        Finish(Ending::Kind::Desync, "Záznam se od hry liší po tahu " + std::to_string(turn) + ".");
+    else
+        Finish(Ending::Kind::Desync, "Hry se rozešly po tahu " + std::to_string(turn) + ".", ByeReason::Desync);
+    return false;
+}
+
+void Session::Input(const std::function<void()>& entry) {
+    if (!running_) return hooks_.enter(entry);
+    if (!MayAim()) return;
+    const int angle = game_.scrAngle.Value();
+    const int power = game_.scrPower.Value();
+    const Flag noFill = game_.NoFill;
+    const unsigned games = game_.GamesStarted;
+    hooks_.enter(entry);
+    if (!running_ || game_.Ended()) return;
+    if (game_.Flying != kFalse || game_.GamesStarted != games) {
+        const Fire fire{turn_, angle, power};
+        flightOut_ = game_.Flying != kFalse;
+        ++turn_;
+        Keep(OwnSide(), fire);
+        Send(fire);
+    } else if (game_.scrAngle.Value() != angle || game_.scrPower.Value() != power || game_.NoFill != noFill) {
+        const Aim aim{turn_, game_.scrAngle.Value(), game_.scrPower.Value(), noFill != kFalse && game_.NoFill == kFalse};
+        Keep(OwnSide(), aim);
+        Send(aim);
+    }
+}
+
+void Session::Run(Command command, const std::function<void()>& entry) {
+    if (!running_) return hooks_.enter(entry);
+    switch (command) {
+    case Command::NewGame: {
+        if (!MayAim()) return;
+        const unsigned games = game_.GamesStarted;
+        hooks_.enter(entry);
+        if (running_ && game_.GamesStarted != games) {
+            const NewGame newGame{turn_};
+            ++turn_;
+            Keep(OwnSide(), newGame);
+            Send(newGame);
+        }
+        return;
+    }
+    case Command::SinglePlayer:
+        Finish(Ending::Kind::Left, "Síťová hra skončila: hrajete proti počítači.", ByeReason::Single);
+        return hooks_.enter(entry);
+    case Command::Pause: {
+        const unsigned toggles = game_.PauseToggles;
+        hooks_.enter(entry);
+        if (running_ && game_.PauseToggles != toggles) {
+            const Pause pause{turn_, !game_.tmTimer.Enabled};
+            Keep(OwnSide(), pause);
+            Send(pause);
+        }
+        return;
+    }
+    case Command::Setup: {
+        const bool free = role_ == Role::Host && SideToPlay() == OwnSide() && Settled();
+        rulesNote_ = free ? "" : role_ == Role::Host ? "Pravidla lze měnit na vlastním tahu." : "Pravidla určuje hostitel.";
+        const std::uint8_t pong = game_.Pong;
+        const std::uint8_t next = game_.AutoNext;
+        hooks_.enter(entry);
+        rulesNote_.clear();
+        if (!running_ || (game_.Pong == pong && game_.AutoNext == next)) return;
+        if (!free) {
+            game_.Pong = pong;
+            game_.AutoNext = next;
+            return;
+        }
+        const Rules rules{turn_, game_.Pong != 0, game_.AutoNext != 0};
+        Keep(OwnSide(), rules);
+        Send(rules);
+        return;
+    }
+    case Command::Other: return hooks_.enter(entry);
+    }
+}
+
+void Session::ProgramEnding() {
+    if (running_) Finish(Ending::Kind::Left, "Síťová hra skončila.", ByeReason::End);
+}
+
+void Session::Refuse(Refusal refusal) {
+    Finish(Ending::Kind::Refused, "Soupeř poslal zprávu, kterou hra nepřijme: " + std::string(RefusalText(refusal)) + ".",
+           ByeReason::Refused);
+}
+
+void Session::Finish(Ending::Kind kind, std::string text, std::optional<ByeReason> bye) {
+    if (finished_) return;
+    finished_ = true;
+    if (bye) Send(Bye{*bye});
+    if (running_) {
+        random_.StopSharing();
+        store_.StopKeeping();
+        if (role_ != Role::Host) {
+            game_.Pong = ownPong_;
+            game_.AutoNext = ownNext_;
+        }
+    }
+    running_ = false;
+    waiting_.clear();
+    hooks_.ended({kind, std::move(text)});
+}
+
+}  // namespace dunivo::net

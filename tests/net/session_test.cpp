@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "case_name.h"
+#include "digest.h"
+#include "net_duel.h"
+#include "record.h"
+
+namespace dunivo::test {
+namespace {
+
+using net::Ending;
+
+// Lands a flight on `m`, wake after wake.
+void Land(NetMachine& m) {
+    for (int i = 0; i < 100000 && m.game.Flying != kFalse; ++i) m.wake();
+}
+
+void Press(NetMachine& m, std::int16_t key) {
+    m.session.Input([&m, key] { m.game.Form_KeyDown(key, 0); });
+    m.enter([&m, key] { m.game.Form_KeyUp(key, 0); });
+}
+
+// Fires from the side to play on `m` and lands the shell on both machines.
+void Shoot(NetDuel& duel, NetMachine& m) {
+    Press(m, vk::Space);
+    duel.deliver();
+    Land(duel.host);
+    Land(duel.joiner);
+    duel.deliver();
+}
+
+struct TurnCase {
+    const char* name;
+    bool hostPlays;  // red, the host, is to play; else blue, the joiner, after red's shot
+};
+
+class Turns : public testing::TestWithParam<TurnCase> {};
+
+// On either side's turn, that side's keys and bars aim and the other machine follows; the
+// other side's keys, bars, Space and F3 do nothing and send nothing.
+TEST_P(Turns, OnlyTheSideToPlayAimsFiresAndStartsANewGame) {
+    NetDuel duel(3);
+    if (!GetParam().hostPlays) {
+        Press(duel.host, vk::Up);  // a short shot that lands on the field
+        Shoot(duel, duel.host);
+    }
+    NetMachine& playing = GetParam().hostPlays ? duel.host : duel.joiner;
+    NetMachine& waiting = GetParam().hostPlays ? duel.joiner : duel.host;
+    ASSERT_TRUE(playing.endings.empty() && waiting.endings.empty());
+    EXPECT_TRUE(playing.session.MayAim());
+    EXPECT_FALSE(waiting.session.MayAim());
+
+    const int angle = waiting.game.scrAngle.Value();
+    for (std::int16_t key : {vk::Left, vk::Up, vk::Space}) Press(waiting, key);
+    waiting.session.Input([&waiting] { waiting.game.scrPower.Set(1000); });
+    const unsigned games = waiting.game.GamesStarted;
+    waiting.session.Run(net::Command::NewGame, [&waiting] { waiting.game.mnuMulti_Click(); });
+    EXPECT_EQ(waiting.game.scrAngle.Value(), angle);
+    EXPECT_EQ(waiting.game.Flying, kFalse);
+    EXPECT_EQ(waiting.game.GamesStarted, games);
+    EXPECT_TRUE(waiting.outbox.empty());
+
+    Press(playing, vk::Left);
+    Press(playing, vk::PageUp);
+    duel.deliver();
+    EXPECT_EQ(waiting.game.scrAngle.Value(), playing.game.scrAngle.Value());
+    EXPECT_EQ(waiting.game.scrPower.Value(), playing.game.scrPower.Value());
+    Press(playing, vk::Space);
+    duel.deliver();
+    EXPECT_NE(waiting.game.Flying, kFalse);
+    // While the shell flies nobody aims, so both fields see the same barrels all the way.
+    EXPECT_FALSE(playing.session.MayAim());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSides, Turns,
+                         testing::Values(TurnCase{.name = "HostPlays", .hostPlays = true},
+                                         TurnCase{.name = "JoinerPlays", .hostPlays = false}),
+                         CaseName());
+
+// The Left and Right keys take back the mark a flight left for the next drawing of the
+// tanks; a bar moved by the mouse does not. The other machine does what the keys did.
+TEST(Aim, TheArrowKeysClearTheMarkOnTheOtherMachineTooAndTheBarsDoNot) {
+    for (const bool keys : {true, false}) {
+        SCOPED_TRACE(keys);
+        NetDuel duel(4);
+        duel.host.game.NoFill = kTrue;
+        duel.joiner.game.NoFill = kTrue;
+        if (keys)
+            Press(duel.host, vk::Right);
+        else
+            duel.host.session.Input([&duel] { duel.host.game.scrAngle.Set(duel.host.game.scrAngle.Value() + 1); });
+        duel.deliver();
+        EXPECT_EQ(duel.joiner.game.NoFill, keys ? kFalse : kTrue);
+        EXPECT_EQ(duel.joiner.game.NoFill, duel.host.game.NoFill);
+        EXPECT_EQ(duel.joiner.game.scrAngle.Value(), duel.host.game.scrAngle.Value());
+    }
+}
+
+struct RefusalCase {
+    const char* name;
+    bool toHost;       // the line reaches the host, else the joiner (red is to play)
+    std::string line;  // what the peer sends
+    std::string says;  // part of the reason the window shows
+};
+
+class Refusals : public testing::TestWithParam<RefusalCase> {};
+
+// Whatever a peer sends that is not its move in its form ends the network game with the
+// reason, tells the peer, and leaves this machine's game to play on at one keyboard.
+TEST_P(Refusals, EndTheNetworkGameAndTheGamePlaysOn) {
+    NetDuel duel(5);
+    NetMachine& m = GetParam().toHost ? duel.host : duel.joiner;
+    const std::uint64_t before = net::FieldDigest(m.game);
+    m.session.Received(GetParam().line);
+    ASSERT_EQ(m.endings.size(), 1u);
+    EXPECT_EQ(m.endings[0].kind, Ending::Kind::Refused);
+    EXPECT_NE(m.endings[0].text.find(GetParam().says), std::string::npos) << m.endings[0].text;
+    EXPECT_EQ(m.outbox.back(), "bye refused");
+    EXPECT_FALSE(m.session.Running());
+    EXPECT_EQ(net::FieldDigest(m.game), before);
+    EXPECT_TRUE(m.session.MayAim());
+    // Nothing more of the peer is taken.
+    m.session.Received("aim 0 10 300 0");
+    EXPECT_EQ(m.endings.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Refusals,
+    testing::Values(
+        RefusalCase{.name = "UnknownType", .toHost = true, .line = "jump 1", .says = "neznámá"},
+        RefusalCase{.name = "TooLong", .toHost = true, .line = std::string(101, 'a'), .says = "dlouhá"},
+        RefusalCase{.name = "Truncated", .toHost = true, .line = "aim 0 45", .says = "poškozená"},
+        RefusalCase{.name = "OutOfRange", .toHost = false, .line = "aim 0 91 300 0", .says = "rozsah"},
+        RefusalCase{.name = "BlueAimsOnRedsTurn", .toHost = true, .line = "aim 0 10 300 0", .says = "tah"},
+        RefusalCase{.name = "BlueFiresOnRedsTurn", .toHost = true, .line = "fire 0 0 520", .says = "tah"},
+        RefusalCase{.name = "RedAimsAtAnotherTurn", .toHost = false, .line = "aim 1 10 300 0", .says = "tah"},
+        RefusalCase{.name = "RulesFromTheJoiner", .toHost = true, .line = "rules 0 1 1", .says = "tah"},
+        RefusalCase{.name = "SecondGreeting", .toHost = true, .line = "hello 1", .says = "tah"},
+        RefusalCase{.name = "SecondStart", .toHost = false, .line = "start 0 0 0000000000000001", .says = "tah"},
+        RefusalCase{.name = "DigestFarAhead", .toHost = true, .line = "digest 900 0123456789abcdef", .says = "tah"},
+        RefusalCase{.name = "NewGameOfAnotherTurn", .toHost = false, .line = "new 5", .says = "tah"}),
+    CaseName());
+
+// A peer whose inputs pile up while this machine has a box open is refused before they
+// fill the memory; a run of aims alone comes to its last one and never piles up.
+TEST(Refusals, InputsThatPileUpWhileABoxIsOpenEndTheNetworkGame) {
+    for (const bool alternate : {false, true}) {
+        SCOPED_TRACE(alternate);
+        NetDuel duel(5);
+        duel.joiner.depth = 1;
+        for (int i = 0; i < 3000 && duel.joiner.endings.empty(); ++i)
+            duel.joiner.session.Received("aim 0 " + std::to_string(i % 90) + " 300 " + (alternate ? std::to_string(i % 2) : "0"));
+        if (!alternate) {
+            EXPECT_TRUE(duel.joiner.endings.empty());
+            duel.joiner.depth = 0;
+            duel.joiner.session.Settle();
+            EXPECT_EQ(duel.joiner.game.scrAngle.Value(), 2999 % 90);
+            continue;
+        }
+        ASSERT_EQ(duel.joiner.endings.size(), 1u);
+        EXPECT_EQ(duel.joiner.endings[0].kind, Ending::Kind::Refused);
+        EXPECT_NE(duel.joiner.endings[0].text.find("příliš mnoho"), std::string::npos) << duel.joiner.endings[0].text;
+    }
+}
+
+struct EndCase {
+    const char* name;
+    bool hostEnds;
+    std::string bye;  // what the one that ends sends
+    Ending::Kind kind;
+};
+
+class Ends : public testing::TestWithParam<EndCase> {};
+
+// The End command on either side, or F2, ends the network game on both; the other side is
+// told why and plays on at one keyboard with its own rules again.
+TEST_P(Ends, TheOtherSideIsToldAndPlaysOnWithItsOwnRules) {
+    NetDuel duel(6, 1, 1);
+    duel.joiner.settings.values["Settings/Pong"] = "0";
+    NetMachine& ending = GetParam().hostEnds ? duel.host : duel.joiner;
+    NetMachine& other = GetParam().hostEnds ? duel.joiner : duel.host;
+    if (GetParam().bye == "bye end")
+        ending.session.ProgramEnding();
+    else
+        ending.session.Run(net::Command::SinglePlayer, [&ending] { ending.game.mnuSingle_Click(); });
+    EXPECT_EQ(ending.outbox.back(), GetParam().bye);
+    duel.deliver();
+    ASSERT_EQ(other.endings.size(), 1u);
+    EXPECT_EQ(other.endings[0].kind, GetParam().kind);
+    EXPECT_FALSE(other.session.Running());
+    EXPECT_EQ(duel.joiner.game.Pong, 0);
+    EXPECT_EQ(duel.joiner.game.AutoNext, 0);
+    EXPECT_EQ(duel.host.game.Pong, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothSides, Ends,
+    testing::Values(
+        EndCase{.name = "HostEnds", .hostEnds = true, .bye = "bye end", .kind = Ending::Kind::PeerEnded},
+        EndCase{.name = "JoinerEnds", .hostEnds = false, .bye = "bye end", .kind = Ending::Kind::PeerEnded},
+        EndCase{.name = "HostGoesSingle", .hostEnds = true, .bye = "bye single", .kind = Ending::Kind::PeerLeft},
+        EndCase{.name = "JoinerGoesSingle", .hostEnds = false, .bye = "bye single", .kind = Ending::Kind::PeerLeft}),
+    CaseName());
+
+// A lost connection ends the network game with the transport's reason; the field and the
+// scores stay.
+TEST(Faults, ALostConnectionKeepsTheFieldAndTheScores) {
+    NetDuel duel(7);
+    Press(duel.host, vk::Up);
+    Shoot(duel, duel.host);
+    const std::uint64_t before = net::FieldDigest(duel.joiner.game);
+    duel.joiner.session.Lost("Spojení se soupeřem se přerušilo.");
+    ASSERT_EQ(duel.joiner.endings.size(), 1u);
+    EXPECT_EQ(duel.joiner.endings[0].kind, Ending::Kind::Lost);
+    EXPECT_EQ(duel.joiner.endings[0].text, "Spojení se soupeřem se přerušilo.");
+    EXPECT_EQ(net::FieldDigest(duel.joiner.game), before);
+    EXPECT_TRUE(duel.joiner.session.MayAim());
+}
+
+// Digests that differ end the game on both sides, and the record says where.
+TEST(Faults, DigestsThatDifferAreADesyncOnBothSides) {
+    NetDuel duel(8);
+    Press(duel.host, vk::Up);
+    Press(duel.host, vk::Space);
+    duel.deliver();
+    // The joiner's field takes a pixel the host's does not have.
+    duel.joiner.game.pctField.Box(2, 2, 4, 4, kPureRed);
+    Land(duel.host);
+    Land(duel.joiner);
+    duel.deliver();
+    duel.deliver();
+    for (NetMachine* m : {&duel.host, &duel.joiner}) {
+        ASSERT_EQ(m->endings.size(), 1u);
+        EXPECT_EQ(m->endings[0].kind, Ending::Kind::Desync);
+    }
+    EXPECT_NE(duel.host.endings[0].text.find("po tahu 1"), std::string::npos) << duel.host.endings[0].text;
+}
+
+// A record plays back to the same digests, and one whose digest was changed stops there.
+TEST(Replay, ARecordPlaysBackToTheSameDigestsAndStopsAtOneThatDiffers) {
+    NetDuel duel(9, 1, 0);
+    for (int i = 0; i < 4; ++i) {
+        NetMachine& m = duel.host.game.IsRedTurn != kFalse ? duel.host : duel.joiner;
+        Press(m, vk::Up);
+        Press(m, vk::Left);
+        Shoot(duel, m);
+    }
+    const std::string text = net::WriteRecord(duel.host.session.record());
+    for (const bool tampered : {false, true}) {
+        SCOPED_TRACE(tampered);
+        std::string played = text;
+        if (tampered) {
+            const std::size_t at = played.find("digest 3 ");
+            ASSERT_NE(at, std::string::npos);
+            played[at + 9] = played[at + 9] == '0' ? '1' : '0';
+        }
+        const auto record = net::ReadRecord(played);
+        ASSERT_TRUE(std::holds_alternative<net::Record>(record));
+        NetMachine viewer(net::Role::Replay, 99, 0);
+        viewer.game.Enter([&viewer] { viewer.game.Form_Load(); });
+        viewer.session.Replay(std::get<net::Record>(record));
+        EXPECT_FALSE(viewer.session.MayAim());
+        for (int i = 0; i < 10 && viewer.endings.empty(); ++i) Land(viewer);
+        ASSERT_EQ(viewer.endings.size(), 1u);
+        if (tampered) {
+            EXPECT_EQ(viewer.endings[0].kind, Ending::Kind::Desync);
+            EXPECT_NE(viewer.endings[0].text.find("po tahu 3"), std::string::npos) << viewer.endings[0].text;
+        } else {
+            EXPECT_EQ(viewer.endings[0].kind, Ending::Kind::ReplayDone);
+            EXPECT_TRUE(SameField(viewer.game, duel.host.game));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dunivo::test
