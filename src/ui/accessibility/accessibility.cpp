@@ -55,7 +55,7 @@ void Announcer::announce(const View& view, View::Changes changes) {
     }
     changes |= std::exchange(missedNews_, {});
     if (changes[View::kNewGame]) changes |= states_;
-    QStringList words;
+    QStringList words = std::exchange(missedWords_, {});
     for (const Part& part : parts_) {
         if (!changes[part.part]) continue;
         const std::string text = view.text(part.part);
@@ -63,6 +63,18 @@ void Announcer::announce(const View& view, View::Changes changes) {
         const QString shown = QString::fromStdString(text);
         words << (part.meaning.isEmpty() ? shown : part.meaning + ' ' + shown);
     }
+    notify(words);
+}
+
+void Announcer::say(const QString& words) {
+    if (!window_->isActiveWindow()) {
+        missedWords_ << words;
+        return;
+    }
+    notify({words});
+}
+
+void Announcer::notify(const QStringList& words) {
     if (words.isEmpty()) return;
     QWidget* notification = notifications_[next_];
     next_ = (next_ + 1) % notifications_.size();

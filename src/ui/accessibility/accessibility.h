@@ -35,16 +35,22 @@ public:
     // While the window is not the active one nothing is said: when it becomes active again,
     // after its start or after a dialog, all the states are said, and the news it missed.
     void announce(const View& view, View::Changes changes);
+    // Says a moment that is no part of the view (the opponent joined, the connection went),
+    // now or, while the window is not the active one, first thing when it is again.
+    void say(const QString& words);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void notify(const QStringList& words);
+
     QWidget* window_;
     std::vector<Part> parts_;
     const std::optional<View>& shown_;
     View::Changes states_;      // the parts that are states rather than news
     View::Changes missedNews_;  // news that came while the window was not active
+    QStringList missedWords_;   // and what was said meanwhile
     // Used in turn: a screen reader reads a notification's name when it comes to its event,
     // which may be after the next announcement; the one before keeps its words till then.
     std::array<QWidget*, 2> notifications_{};

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -103,10 +104,16 @@ MainWindow::MainWindow(Game& game, Clock& clock)
 
     angle_ = AimBar(game_.scrAngle, strip_, 8, 3, "Úhel");
     power_ = AimBar(game_.scrPower, strip_, 236, 3, "Síla");
-    connect(angle_, &QScrollBar::valueChanged, this,
-            [this](int value) { enter([this, value] { game_.scrAngle.Set(value); }); });
-    connect(power_, &QScrollBar::valueChanged, this,
-            [this](int value) { enter([this, value] { game_.scrPower.Set(value); }); });
+    for (auto [bar, control] : {std::pair{angle_, &game_.scrAngle}, std::pair{power_, &game_.scrPower}}) {
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar, control](int value) {
+            input([control, value] { control->Set(value); });
+            // A move the game did not take (on the other player's turn) springs back.
+            if (bar->value() != control->Value()) {
+                const QSignalBlocker quiet(bar);
+                bar->setValue(control->Value());
+            }
+        });
+    }
 
     const QFont scoreFont = SansFont(12, true);
     const QFont statusFont = SansFont(8.25, true);
@@ -147,7 +154,8 @@ MainWindow::MainWindow(Game& game, Clock& clock)
 MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 
 void MainWindow::buildMenu() {
-    auto add = [this](QMenu* menu, const QString& text, QKeySequence key, void (Game::*handler)()) {
+    auto add = [this](QMenu* menu, const QString& text, QKeySequence key, void (Game::*handler)(),
+                      net::Command kind = net::Command::Other) {
         QAction* action = menu->addAction(text);
         // Keys reach the game two ways on purpose: F1 to F5 are these actions' shortcuts, so
         // the menu shows them beside its items and runs its commands from them, and Qt then
@@ -158,18 +166,18 @@ void MainWindow::buildMenu() {
         action->setAutoRepeat(false);
         // One lambda with none nested in it: GCC 12 at -O3 with -fsanitize=undefined gave a
         // nested one a wrong `this`, and F2 crashed.
-        connect(action, &QAction::triggered, this, [this, handler] { enter(std::bind_front(handler, &game_)); });
+        connect(action, &QAction::triggered, this, [this, kind, handler] { command(kind, handler); });
         return action;
     };
     QMenu* game = menuBar()->addMenu("&Hra");
-    add(game, "Pro &jednoho", Qt::Key_F2, &Game::mnuSingle_Click);
-    add(game, "Pro &dva", Qt::Key_F3, &Game::mnuMulti_Click);
+    add(game, "Pro &jednoho", Qt::Key_F2, &Game::mnuSingle_Click, net::Command::SinglePlayer);
+    add(game, "Pro &dva", Qt::Key_F3, &Game::mnuMulti_Click, net::Command::NewGame);
     game->addSeparator();
-    add(game, "&Pauza", Qt::Key_F5, &Game::mnuPause_Click);
+    add(game, "&Pauza", Qt::Key_F5, &Game::mnuPause_Click, net::Command::Pause);
     game->addSeparator();
     end_ = add(game, QString::fromStdString(game_.mnuEndCaption), {}, &Game::mnuEnd_Click);
     QMenu* options = menuBar()->addMenu("&Možnosti");
-    add(options, "&Nastavení", Qt::Key_F4, &Game::mnuSetup_Click);
+    add(options, "&Nastavení", Qt::Key_F4, &Game::mnuSetup_Click, net::Command::Setup);
     QMenu* help = menuBar()->addMenu("&Nápověda");
     add(help, "&Ovládání...", Qt::Key_F1, &Game::mnuHelp_Click);
     add(help, "&Novinky...", {}, &Game::mnuNews_Click);
@@ -224,9 +232,28 @@ void MainWindow::start() {
     show();
 }
 
+void MainWindow::say(const QString& words) { announcer_->say(words); }
+
+void MainWindow::input(const std::function<void()>& handler) {
+    if (session_ != nullptr)
+        session_->Input(handler);
+    else
+        enter(handler);
+}
+
+void MainWindow::command(net::Command command, void (Game::*handler)()) {
+    const auto run = std::bind_front(handler, &game_);
+    if (session_ != nullptr)
+        session_->Run(command, run);
+    else
+        enter(run);
+}
+
 void MainWindow::advance(bool woken) {
     std::optional<double> due;
+    ++depth_;
     game_.Enter([this, &due] { due = game_.RunTimer(clock_.Monotonic()); });
+    --depth_;
     if (game_.Ended()) return;
 
     // One clock for the wakes and the paints: a frame of the screen. A wake is a frame. A
@@ -247,6 +274,8 @@ void MainWindow::advance(bool woken) {
     if (view.fieldHeldBack) at = std::min(at.value_or(lastPaint_ + frame), lastPaint_ + frame);
     shown_ = std::move(view);
     sleepUntil(at);
+    // Back at the top: the network game's moment to take a digest and the peer's inputs.
+    if (session_ != nullptr && idle()) session_->Settle();
 }
 
 void MainWindow::showView(const View& view, View::Changes changes) {
@@ -307,7 +336,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (press) {
-        enter([this, code, mask] { game_.Form_KeyDown(code, mask); });
+        if (Game::IsEndKey(code, mask))
+            enter([this, code, mask] { game_.Form_KeyDown(code, mask); });
+        else
+            input([this, code, mask] { game_.Form_KeyDown(code, mask); });
     } else if (!key->isAutoRepeat()) {
         // X11 repeats a held key as release and press pairs; only the last release is a key-up.
         enter([this, code, mask] { game_.Form_KeyUp(code, mask); });

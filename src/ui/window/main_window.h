@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "game.h"
+#include "session.h"
 #include "window/view.h"
 
 class QAction;
@@ -40,9 +41,17 @@ public:
     // Runs one handler of the core, then advances.
     template <typename F>
     void enter(F&& handler) {
+        ++depth_;
         game_.Enter(std::forward<F>(handler));
+        --depth_;
         if (!game_.Ended()) advance();
     }
+    // No handler of the core is running: no wait, box or dialog of the game is open.
+    bool idle() const { return depth_ == 0; }
+    // Tells a screen reader of a moment that is no part of the game's view.
+    void say(const QString& words);
+    // The network game or replay that has a say in the player's entries from now on.
+    void setSession(net::Session* session) { session_ = session; }
 
     PlayfieldWidget* playfield() const { return field_; }
     QScrollBar* angleBar() const { return angle_; }
@@ -62,6 +71,9 @@ private:
     // Closes an open menu and takes the menu bar out of its keyboard mode: the keys are the game's again.
     void closeMenus();
     void wake();
+    // A key or a bar that aims or fires, and a menu command: the session, if any, decides.
+    void input(const std::function<void()>& handler);
+    void command(net::Command command, void (Game::*handler)());
     void showView(const View& view, View::Changes changes);
     void sleepUntil(std::optional<double> at);
     QLabel* addLabel(Label Game::*label, int x, int y, Qt::Alignment alignment, const QFont* font,
@@ -78,6 +90,8 @@ private:
     Announcer* announcer_ = nullptr;
     QAction* end_ = nullptr;
     QTimer wakeTimer_;
+    int depth_ = 0;  // handlers of the core running, one inside the other
+    net::Session* session_ = nullptr;
     // On the game's clock: a frame of the screen paces the wakes from the last wake, and the
     // field's paints from its last paint.
     double lastWake_ = -1e9;
