@@ -2,7 +2,6 @@
 #include "platform/settings_store.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QByteArray>
@@ -19,6 +18,8 @@
 #include <map>
 #include <thread>
 
+#include "platform/xdg_folders.h"
+
 namespace dunivo::ui {
 
 namespace {
@@ -27,26 +28,6 @@ namespace {
 constexpr std::chrono::milliseconds kLockWait{200};
 // QLockFile on its own sleeps a tenth of a second between tries, far longer than a save takes.
 constexpr std::chrono::milliseconds kLockRetry{2};
-
-QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-QString HomeFolder() {
-    const QByteArray home = qgetenv("HOME");
-    if (!home.isEmpty()) return QFile::decodeName(home);
-    char buffer[16384];  // room for any sane entry's texts
-    passwd entry{};
-    passwd* found = nullptr;
-    ::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found);  // `found` stays null on a failure
-    return found != nullptr ? QFile::decodeName(found->pw_dir) : QString();
-}
-
-QString ConfigHome() {
-    // A relative one is to be ignored: the settings must not follow the folder the game starts in.
-    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
-    if (config.startsWith('/')) return QFile::decodeName(config);
-    const QString home = HomeFolder();
-    return home.isEmpty() ? QString() : home + "/.config";
-}
 
 QString KeyPath(const std::string& section, const std::string& key) {
     return QString::fromStdString(section) + '/' + QString::fromStdString(key);
@@ -57,19 +38,6 @@ QString KeyPath(const std::string& section, const std::string& key) {
 bool Usable(const QString& file) {
     const QFileInfo info(file);
     return !info.exists() || info.isFile();
-}
-
-// Makes the folder and those above it that are missing, for the user alone, as the XDG rules
-// ask. Returns why one could not be made, or nothing.
-QString MadeFolder(const QString& folder) {
-    for (qsizetype end = folder.indexOf('/', 1);; end = folder.indexOf('/', end + 1)) {
-        const QString part = end < 0 ? folder : folder.left(end);
-        if (::mkdir(QFile::encodeName(part).constData(), 0700) != 0) {
-            const int error = errno;
-            if (error != EEXIST) return "cannot make the folder " + part + ": " + SystemReason(error);
-        }
-        if (end < 0) return {};
-    }
 }
 
 // Every instance of the game, and QSettings in earlier ones, locks the same file. A lock that
@@ -236,7 +204,7 @@ QString Save(const QString& file, const std::string& section, const SettingValue
 }  // namespace
 
 QString QtSettingsStore::File(const std::string& application) {
-    const QString home = ConfigHome();
+    const QString home = XdgFolder("XDG_CONFIG_HOME", ".config");
     if (home.isEmpty()) return {};
     const QString app = QString::fromStdString(application);
     return home + '/' + app + '/' + app + ".conf";

@@ -6,7 +6,7 @@
 namespace dunivo::ui {
 
 void QtDialogs::ShowSetup(SetupDialog& dialog) {
-    SetupDialogWindow window(dialog, owner_());
+    SetupDialogWindow window(dialog, owner_(), rulesNote_ ? QString::fromStdString(rulesNote_()) : QString());
     window.exec();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "services/services.h"
 
@@ -14,9 +15,12 @@ class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(std::function<QWidget*()> owner) : owner_(std::move(owner)) {}
     void ShowSetup(SetupDialog& dialog) override;
+    // Why the settings dialog cannot change the rules now; empty while it can.
+    void setRulesNote(std::function<std::string()> note) { rulesNote_ = std::move(note); }
 
 private:
     std::function<QWidget*()> owner_;
+    std::function<std::string()> rulesNote_;
 };
 
 }  // namespace dunivo::ui

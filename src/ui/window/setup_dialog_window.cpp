@@ -117,7 +117,7 @@ QLabel* PlacedLabel(const QString& text, QWidget* parent, int x, int y) {
 
 }  // namespace
 
-SetupDialogWindow::SetupDialogWindow(SetupDialog& dialog, QWidget* owner)
+SetupDialogWindow::SetupDialogWindow(SetupDialog& dialog, QWidget* owner, const QString& rulesNote)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::CustomizeWindowHint),
       dialog_(dialog),
@@ -182,6 +182,14 @@ SetupDialogWindow::SetupDialogWindow(SetupDialog& dialog, QWidget* owner)
     ok->setDefault(true);
     auto* cancel = new QPushButton("Storno", this);
     cancel->setGeometry(184, 168, 77, 23);
+
+    if (!rulesNote.isEmpty()) {
+        for (QCheckBox* rule : {pong_, next_}) {
+            rule->setEnabled(false);
+            rule->setToolTip(rulesNote);
+            rule->setAccessibleDescription(rulesNote);
+        }
+    }
 
     setTabOrder(speed_, pong_);
     setTabOrder(pong_, next_);

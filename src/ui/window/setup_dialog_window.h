@@ -18,7 +18,9 @@ namespace dunivo::ui {
 // it and forwards the clicks, the bar and the preview timer's ticks.
 class SetupDialogWindow : public QDialog {
 public:
-    SetupDialogWindow(SetupDialog& dialog, QWidget* owner);
+    // `rulesNote`, when not empty, says why the rules (Pong and Next) cannot be changed now:
+    // in a network game they are the host's, and change only on its own turn.
+    SetupDialogWindow(SetupDialog& dialog, QWidget* owner, const QString& rulesNote = {});
 
 protected:
     void reject() override;  // Esc and the close button act as Storno
