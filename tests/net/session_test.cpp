@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "case_name.h"
@@ -273,6 +275,21 @@ TEST(Replay, ARecordPlaysBackToTheSameDigestsAndStopsAtOneThatDiffers) {
             EXPECT_TRUE(SameField(viewer.game, duel.host.game));
         }
     }
+}
+
+// A record the GCC build wrote replays to the same digests in whichever build runs this.
+TEST(Replay, ARecordOfTheGccBuildReplaysToItsDigests) {
+    std::ifstream file(DUNIVO_RECORDS_DIR "/gcc_duel.record");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto record = net::ReadRecord(text);
+    ASSERT_TRUE(std::holds_alternative<net::Record>(record));
+    NetMachine viewer(net::Role::Replay, 1, 0);
+    viewer.game.Enter([&viewer] { viewer.game.Form_Load(); });
+    viewer.session.Replay(std::get<net::Record>(record));
+    for (int i = 0; i < 100 && viewer.endings.empty(); ++i) Land(viewer);
+    ASSERT_EQ(viewer.endings.size(), 1u);
+    EXPECT_EQ(viewer.endings[0].kind, Ending::Kind::ReplayDone) << viewer.endings[0].text;
+    EXPECT_EQ(viewer.game.lblRedScore.Caption, "1");
 }
 
 }  // namespace

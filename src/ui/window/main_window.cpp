@@ -104,7 +104,9 @@ MainWindow::MainWindow(Game& game, Clock& clock)
 
     angle_ = AimBar(game_.scrAngle, strip_, 8, 3, "Úhel");
     power_ = AimBar(game_.scrPower, strip_, 236, 3, "Síla");
-    for (auto [bar, control] : {std::pair{angle_, &game_.scrAngle}, std::pair{power_, &game_.scrPower}}) {
+    for (const auto& pair : {std::pair{angle_, &game_.scrAngle}, std::pair{power_, &game_.scrPower}}) {
+        QScrollBar* bar = pair.first;
+        ScrollBar* control = pair.second;
         connect(bar, &QScrollBar::valueChanged, this, [this, bar, control](int value) {
             input([control, value] { control->Set(value); });
             // A move the game did not take (on the other player's turn) springs back.
