@@ -24,6 +24,8 @@ packages=(
   python3 ccache
   # the release: the manual page from --help, the package's checker, the second compiler
   help2man lintian clang
+  # scripts/fuzz.sh: Clang 14 by its own name, and its libFuzzer and sanitizer runtimes
+  clang-14 libclang-rt-14-dev
   # the package test's hardening-check
   devscripts
   # the game on Wayland, under a headless compositor
