@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6svg6 libpulse-dev
+  # the network duel's port mapping on the router (UPnP)
+  libminiupnpc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # the accessibility tests listen to Qt's accessibility events through its platform interface
   qt6-base-private-dev

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Measurements of the network duel's transport over loopback: how long the handshake takes,
+// how many bytes one line of the game costs on the wire, and what a host that waits for an
+// opponent costs while nothing happens.
+// Usage: dunivo-network-measure [handshakes]
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "network/host.h"
+#include "network/joiner.h"
+#include "network/link.h"
+
+namespace {
+
+using dunivo::ui::net::Host;
+using dunivo::ui::net::Joiner;
+using dunivo::ui::net::Link;
+
+constexpr char kCode[] = "314159265358979";
+
+void RunUntil(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A TCP relay between the joiner and the host that counts what goes towards the host.
+class Relay {
+public:
+    explicit Relay(quint16 hostPort) {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this, hostPort] {
+            joinerSide_.reset(server_.nextPendingConnection());
+            hostSide_ = std::make_unique<QTcpSocket>();
+            hostSide_->connectToHost(QHostAddress::LocalHost, hostPort);
+            hostSide_->waitForConnected();
+            QObject::connect(joinerSide_.get(), &QTcpSocket::readyRead, [this] {
+                const QByteArray bytes = joinerSide_->readAll();
+                towardsHost += bytes.size();
+                hostSide_->write(bytes);
+            });
+            QObject::connect(hostSide_.get(), &QTcpSocket::readyRead,
+                             [this] { joinerSide_->write(hostSide_->readAll()); });
+        });
+    }
+    quint16 port() const { return server_.serverPort(); }
+
+    qint64 towardsHost = 0;
+
+private:
+    QTcpServer server_;
+    std::unique_ptr<QTcpSocket> joinerSide_;
+    std::unique_ptr<QTcpSocket> hostSide_;
+};
+
+void Handshakes(int count) {
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        Host host(kCode, 0);
+        host.listen();
+        Joiner joiner;
+        bool joined = false;
+        QObject::connect(&joiner, &Joiner::joined, [&] { joined = true; });
+        QElapsedTimer took;
+        took.start();
+        joiner.connectTo("127.0.0.1", host.port(), kCode);
+        RunUntil([&] { return joined; });
+        times.push_back(double(took.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("handshake over loopback: median %.2f ms, fastest %.2f ms, slowest %.2f ms (%d)\n",
+                times[times.size() / 2], times.front(), times.back(), count);
+}
+
+void LineOnTheWire() {
+    Host host(kCode, 0);
+    host.listen();
+    Link* atHost = nullptr;
+    QObject::connect(&host, &Host::joined, [&](Link* link) { atHost = link; });
+    Relay relay(host.port());
+    Joiner joiner;
+    Link* atJoiner = nullptr;
+    QObject::connect(&joiner, &Joiner::joined, [&](Link* link) { atJoiner = link; });
+    joiner.connectTo("127.0.0.1", relay.port(), kCode);
+    RunUntil([&] { return atHost && atJoiner; });
+    std::string heard;
+    QObject::connect(atHost, &Link::received, [&](std::string line) { heard = line; });
+    const qint64 before = relay.towardsHost;
+    const std::string line(30, 'x');
+    atJoiner->send(line);
+    RunUntil([&] { return !heard.empty(); });
+    std::printf("one line of %zu bytes (with its newline %zu) on the wire: %lld bytes\n", line.size(), line.size() + 1,
+                static_cast<long long>(relay.towardsHost - before));
+}
+
+void IdleHost() {
+    Host host(kCode, 0);
+    host.listen();
+    const double cpu = CpuSeconds();
+    QTimer::singleShot(5000, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    std::printf("a host waiting for an opponent for 5 s: %.3f s of CPU\n", CpuSeconds() - cpu);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    Handshakes(argc > 1 ? std::atoi(argv[1]) : 50);
+    LineOnTheWire();
+    IdleHost();
+    return 0;
+}

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "network/joiner.h"
+
+#include <QHostAddress>
+#include <QSslPreSharedKeyAuthenticator>
+#include <QSslSocket>
+
+namespace dunivo::ui::net {
+
+namespace {
+
+std::optional<quint16> ParsePort(const QString& text) {
+    if (text.isEmpty() || text.size() > 5) return std::nullopt;
+    for (QChar c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    const int port = text.toInt();
+    if (port < 1 || port > 65535) return std::nullopt;
+    return quint16(port);
+}
+
+// Letters, digits, '-' and '.' (a name or an IPv4 literal); no ':' and no space.
+bool IsHostName(const QString& text) {
+    if (text.isEmpty() || text.size() > 253) return false;
+    for (QChar c : text) {
+        const bool allowed =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!allowed) return false;
+    }
+    return true;
+}
+
+bool IsIpv6(const QString& text) {
+    QHostAddress address;
+    return text.contains(':') && address.setAddress(text) && address.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+}  // namespace
+
+std::optional<Address> ParseAddress(const QString& input) {
+    const QString text = input.trimmed();
+    if (text.startsWith('[')) {
+        const qsizetype close = text.indexOf(']');
+        if (close < 0) return std::nullopt;
+        const QString host = text.mid(1, close - 1);
+        if (!IsIpv6(host)) return std::nullopt;
+        const QString rest = text.mid(close + 1);
+        if (rest.isEmpty()) return Address{host};
+        if (!rest.startsWith(':')) return std::nullopt;
+        const std::optional<quint16> port = ParsePort(rest.mid(1));
+        if (!port) return std::nullopt;
+        return Address{host, *port};
+    }
+    // Two colons or more: a bare IPv6 literal, which has no room for a port.
+    if (text.count(':') > 1) {
+        if (!IsIpv6(text)) return std::nullopt;
+        return Address{text};
+    }
+    const qsizetype colon = text.indexOf(':');
+    const QString host = colon < 0 ? text : text.left(colon);
+    if (!IsHostName(host)) return std::nullopt;
+    if (colon < 0) return Address{host};
+    const std::optional<quint16> port = ParsePort(text.mid(colon + 1));
+    if (!port) return std::nullopt;
+    return Address{host, *port};
+}
+
+Joiner::Joiner(JoinerTiming timing, QObject* parent) : QObject(parent), timing_(timing) {
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] { fail(QStringLiteral("Hostitel neodpovídá.")); });
+}
+
+void Joiner::connectTo(const QString& host, quint16 port, const std::string& code) {
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+        socket_->deleteLater();
+    }
+    key_ = PreSharedKey(code);
+    wrongKey_ = false;
+    auto* socket = new QSslSocket(this);
+    socket_ = socket;
+    socket->setSslConfiguration(TlsConfiguration());
+    connect(socket, &QSslSocket::preSharedKeyAuthenticationRequired, this,
+            [this](QSslPreSharedKeyAuthenticator* authenticator) {
+                authenticator->setIdentity(kPskIdentity);
+                authenticator->setPreSharedKey(key_);
+            });
+    connect(socket, &QSslSocket::alertReceived, this, [this](QSsl::AlertLevel, QSsl::AlertType type, const QString&) {
+        if (type == QSsl::AlertType::BadRecordMac || type == QSsl::AlertType::DecryptError) wrongKey_ = true;
+    });
+    connect(socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        switch (error) {
+        case QAbstractSocket::HostNotFoundError:
+        case QAbstractSocket::ConnectionRefusedError:
+        case QAbstractSocket::NetworkError: fail(QStringLiteral("Hra nenalezena.")); break;
+        case QAbstractSocket::RemoteHostClosedError: fail(QStringLiteral("Hostitel odmítl připojení.")); break;
+        case QAbstractSocket::SslHandshakeFailedError:
+            fail(wrongKey_ ? QStringLiteral("Špatný kód.") : QStringLiteral("Na adrese neběží hra."));
+            break;
+        default: fail(QStringLiteral("Připojení se nezdařilo."));
+        }
+    });
+    connect(socket, &QSslSocket::encrypted, this, [this, socket] {
+        deadline_.stop();
+        socket->disconnect(this);
+        socket_ = nullptr;
+        Q_EMIT joined(new Link(socket, timing_.link, this));
+    });
+    deadline_.start(timing_.handshake);
+    socket->connectToHostEncrypted(host, port);
+}
+
+void Joiner::fail(const QString& reason) {
+    deadline_.stop();
+    if (!socket_) return;
+    socket_->disconnect(this);
+    socket_->abort();
+    socket_->deleteLater();
+    socket_ = nullptr;
+    Q_EMIT failed(reason);
+}
+
+}  // namespace dunivo::ui::net

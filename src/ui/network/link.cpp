@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "network/link.h"
+
+#include <QSslSocket>
+#include <algorithm>
+
+namespace dunivo::ui::net {
+
+namespace {
+
+constexpr std::string_view kPing = "ping";
+// Enough for a good number of lines, and never an unbounded heap for a flooding peer.
+constexpr qint64 kReadBuffer = 16 * 1024;
+
+QString Interrupted() { return QStringLiteral("Spojení se soupeřem se přerušilo."); }
+
+}  // namespace
+
+Link::Link(QSslSocket* socket, LinkTiming timing, QObject* parent) : QObject(parent), socket_(socket), timing_(timing) {
+    socket_->setParent(this);
+    socket_->setReadBufferSize(kReadBuffer);
+    heartbeat_.setSingleShot(true);
+    connect(&heartbeat_, &QTimer::timeout, this, &Link::beat);
+    connect(socket_, &QSslSocket::readyRead, this, &Link::readAvailable);
+    connect(socket_, &QSslSocket::disconnected, this, [this] { close(Interrupted()); });
+    connect(socket_, &QSslSocket::errorOccurred, this, [this] { close(Interrupted()); });
+    sinceSent_.start();
+    sinceReceived_.start();
+    arm();
+    // What came with the handshake, and a peer that left at once, after the caller connects.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            readAvailable();
+            if (socket_->state() != QAbstractSocket::ConnectedState) close(Interrupted());
+        },
+        Qt::QueuedConnection);
+}
+
+bool Link::send(std::string_view line) {
+    if (!open_ || line.size() > kMaxLine || line.find('\n') != std::string_view::npos) return false;
+    write(line);
+    return true;
+}
+
+void Link::close(const QString& reason) {
+    if (!open_) return;
+    open_ = false;
+    heartbeat_.stop();
+    pending_.clear();
+    socket_->disconnectFromHost();
+    Q_EMIT lost(reason);
+}
+
+void Link::write(std::string_view line) {
+    std::string framed(line);
+    framed += '\n';
+    socket_->write(framed.data(), qint64(framed.size()));
+    sinceSent_.start();
+    arm();
+}
+
+void Link::readAvailable() {
+    if (!open_ || socket_->bytesAvailable() == 0) return;
+    sinceReceived_.start();
+    while (open_ && socket_->bytesAvailable() > 0) {
+        // Never more than one line too long is held.
+        char chunk[kMaxLine + 1];
+        const qint64 got = socket_->read(chunk, qint64(kMaxLine + 1 - pending_.size()));
+        if (got <= 0) break;
+        pending_.append(chunk, std::size_t(got));
+        std::size_t start = 0;
+        for (std::size_t end; open_ && (end = pending_.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string line = pending_.substr(start, end - start);
+            if (line != kPing) Q_EMIT received(std::move(line));
+        }
+        if (!open_) return;
+        pending_.erase(0, start);
+        if (pending_.size() > kMaxLine) close(QStringLiteral("Příliš dlouhá zpráva."));
+    }
+    arm();
+}
+
+void Link::beat() {
+    if (std::chrono::milliseconds(sinceReceived_.elapsed()) >= timing_.silence) {
+        close(QStringLiteral("Soupeř neodpovídá."));
+        return;
+    }
+    if (std::chrono::milliseconds(sinceSent_.elapsed()) >= timing_.ping) write(kPing);
+    arm();
+}
+
+// One timer for both deadlines: whichever comes first.
+void Link::arm() {
+    if (!open_) return;
+    const auto untilPing = timing_.ping - std::chrono::milliseconds(sinceSent_.elapsed());
+    const auto untilSilence = timing_.silence - std::chrono::milliseconds(sinceReceived_.elapsed());
+    heartbeat_.start(std::max(std::chrono::milliseconds(0), std::min(untilPing, untilSilence)));
+}
+
+}  // namespace dunivo::ui::net

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "network/port_mapping.h"
+
+#include <miniupnpc/miniupnpc.h>
+#include <miniupnpc/upnpcommands.h>
+
+#include <QMetaObject>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+namespace dunivo::ui::net {
+
+namespace {
+
+// How long the end of the host waits for the router to forget the mapping.
+constexpr std::chrono::seconds kRemovalBound{2};
+// A mapping the router drops by itself should the game end without removing it.
+constexpr char kLease[] = "7200";
+// The router's refusal of any lease but a permanent one.
+constexpr int kOnlyPermanentLeases = 725;
+// What a router may answer to. Asked all at once, they share one wait for the answers,
+// where asking one after another waits for each in turn.
+const char* const kRouterTypes[] = {"urn:schemas-upnp-org:device:InternetGatewayDevice:1",
+                                    "urn:schemas-upnp-org:device:InternetGatewayDevice:2",
+                                    "urn:schemas-upnp-org:service:WANIPConnection:1",
+                                    "urn:schemas-upnp-org:service:WANIPConnection:2",
+                                    "urn:schemas-upnp-org:service:WANPPPConnection:1",
+                                    "upnp:rootdevice",
+                                    nullptr};
+
+}  // namespace
+
+struct PortMapping::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Cleared when the object goes, so that the worker tells nobody.
+    PortMapping* owner = nullptr;
+    bool ending = false;
+    // Past the search, when a mapping may be made and must then be removed.
+    bool mapping = false;
+    bool finished = false;
+
+    void tell(const QString& outside) {
+        std::lock_guard lock(mutex);
+        if (!owner) return;
+        QMetaObject::invokeMethod(
+            owner,
+            [owner = owner, outside] {
+                if (outside.isEmpty()) {
+                    Q_EMIT owner->unavailable();
+                } else {
+                    Q_EMIT owner->mapped(outside);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+namespace {
+
+// The router, found and mapped; each step that fails leaves nothing behind.
+class Router {
+public:
+    explicit Router(std::chrono::milliseconds discovery) {
+        int error = 0;
+        UPNPDev* devices = upnpDiscoverDevices(kRouterTypes, int(discovery.count()), nullptr, nullptr,
+                                               UPNP_LOCAL_PORT_ANY, 0, 2, &error, 1);
+        if (!devices) return;
+        found_ = UPNP_GetValidIGD(devices, &urls_, &data_, lanAddress_, sizeof lanAddress_);
+        freeUPNPDevlist(devices);
+    }
+    ~Router() {
+        if (found_ != 0) FreeUPNPUrls(&urls_);
+    }
+    Router(const Router&) = delete;
+    Router& operator=(const Router&) = delete;
+
+    // 1: a router connected to the outside.
+    bool connected() const { return found_ == 1; }
+
+    // The outside address, or empty when the router would not map the port.
+    std::string map(const std::string& port) {
+        int result = UPNP_AddPortMapping(urls_.controlURL, data_.first.servicetype, port.c_str(), port.c_str(),
+                                         lanAddress_, "Dunivo", "TCP", nullptr, kLease);
+        if (result == kOnlyPermanentLeases) {
+            result = UPNP_AddPortMapping(urls_.controlURL, data_.first.servicetype, port.c_str(), port.c_str(),
+                                         lanAddress_, "Dunivo", "TCP", nullptr, "0");
+        }
+        if (result != UPNPCOMMAND_SUCCESS) return {};
+        char outside[40] = {};
+        if (UPNP_GetExternalIPAddress(urls_.controlURL, data_.first.servicetype, outside) != UPNPCOMMAND_SUCCESS ||
+            outside[0] == '\0') {
+            unmap(port);
+            return {};
+        }
+        return outside;
+    }
+
+    void unmap(const std::string& port) {
+        UPNP_DeletePortMapping(urls_.controlURL, data_.first.servicetype, port.c_str(), "TCP", nullptr);
+    }
+
+private:
+    UPNPUrls urls_{};
+    IGDdatas data_{};
+    char lanAddress_[64] = {};
+    int found_ = 0;
+};
+
+}  // namespace
+
+void PortMapping::Work(const std::shared_ptr<Shared>& shared, quint16 port, std::chrono::milliseconds discovery) {
+    Router router(discovery);
+    const std::string portText = std::to_string(port);
+    std::string outside;
+    {
+        std::lock_guard lock(shared->mutex);
+        if (shared->ending) return;
+        shared->mapping = true;
+    }
+    if (router.connected()) outside = router.map(portText);
+    shared->tell(QString::fromStdString(outside));
+    if (!outside.empty()) {
+        std::unique_lock lock(shared->mutex);
+        shared->changed.wait(lock, [&] { return shared->ending; });
+        lock.unlock();
+        router.unmap(portText);
+    }
+}
+
+PortMapping::PortMapping(quint16 port, std::chrono::milliseconds discovery, QObject* parent)
+    : QObject(parent), port_(port), discovery_(discovery), shared_(std::make_shared<Shared>()) {
+    shared_->owner = this;
+}
+
+PortMapping::~PortMapping() {
+    if (!worker_.joinable()) return;
+    std::unique_lock lock(shared_->mutex);
+    shared_->owner = nullptr;
+    shared_->ending = true;
+    shared_->changed.notify_all();
+    if (shared_->mapping && shared_->changed.wait_for(lock, kRemovalBound, [this] { return shared_->finished; })) {
+        lock.unlock();
+        worker_.join();
+    } else {
+        lock.unlock();
+        worker_.detach();
+    }
+}
+
+void PortMapping::start() {
+    if (worker_.joinable()) return;
+    worker_ = std::thread([shared = shared_, port = port_, discovery = discovery_] {
+        Work(shared, port, discovery);
+        std::lock_guard lock(shared->mutex);
+        shared->finished = true;
+        shared->changed.notify_all();
+    });
+}
+
+}  // namespace dunivo::ui::net

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "network/protocol.h"
+
+#include <QCryptographicHash>
+#include <QList>
+#include <QSslCipher>
+#include <QSslSocket>
+
+namespace dunivo::ui::net {
+
+QByteArray PreSharedKey(const std::string& code15) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // The context keeps this key apart from any other use of the same digits.
+    hash.addData(QByteArrayView("dunivo join code key 1\n"));
+    hash.addData(QByteArrayView(code15.data(), qsizetype(code15.size())));
+    return hash.result();
+}
+
+QSslConfiguration TlsConfiguration() {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setProtocol(QSsl::TlsV1_2);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    QList<QSslCipher> ciphers;
+    for (const QSslCipher& cipher : QSslConfiguration::supportedCiphers()) {
+        const QString name = cipher.name();
+        const bool sealed = name.contains("-GCM-") || name.contains("-CCM") || name.endsWith("-CHACHA20-POLY1305");
+        if (name.startsWith("ECDHE-PSK-") && sealed) ciphers.append(cipher);
+    }
+    configuration.setCiphers(ciphers);
+    return configuration;
+}
+
+}  // namespace dunivo::ui::net

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QSslPreSharedKeyAuthenticator>
+#include <QSslSocket>
+#include <QString>
+#include <QTcpServer>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "network/host.h"
+#include "network/joiner.h"
+#include "network/link.h"
+#include "network/protocol.h"
+
+// The two ends of a duel in one process over loopback, and the peers that misbehave.
+namespace dunivo::test {
+
+inline constexpr char kCode[] = "123456789012345";
+inline constexpr char kOtherCode[] = "123456789012346";
+
+// Real time, but only as long as it takes: each wait ends the moment its condition holds.
+inline bool WaitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
+
+// What one end of a link heard.
+struct Heard {
+    std::vector<std::string> lines;
+    std::vector<QString> lost;
+
+    void listen(ui::net::Link* link) {
+        QObject::connect(link, &ui::net::Link::received, link, [this](std::string line) { lines.push_back(line); });
+        QObject::connect(link, &ui::net::Link::lost, link, [this](QString reason) { lost.push_back(reason); });
+    }
+};
+
+// What a host or a joiner said of the attempts.
+struct Attempts {
+    std::vector<ui::net::Link*> joined;
+    std::vector<QString> turnedAway;
+
+    void watch(ui::net::Host& host) {
+        QObject::connect(&host, &ui::net::Host::joined, &host, [this](ui::net::Link* link) { joined.push_back(link); });
+        QObject::connect(&host, &ui::net::Host::refused, &host, [this](QString why) { turnedAway.push_back(why); });
+    }
+    void watch(ui::net::Joiner& joiner) {
+        QObject::connect(&joiner, &ui::net::Joiner::joined, &joiner,
+                         [this](ui::net::Link* link) { joined.push_back(link); });
+        QObject::connect(&joiner, &ui::net::Joiner::failed, &joiner,
+                         [this](QString why) { turnedAway.push_back(why); });
+    }
+    bool settled() const { return joined.size() + turnedAway.size() > 0; }
+};
+
+// A joiner whose attempt is watched.
+struct WatchedJoiner {
+    explicit WatchedJoiner(ui::net::JoinerTiming timing = {}) : joiner(timing) { attempts.watch(joiner); }
+    // Tries and waits for the outcome.
+    void join(const QString& address, quint16 port, const std::string& code = kCode) {
+        joiner.connectTo(address, port, code);
+        EXPECT_TRUE(WaitUntil([this] { return attempts.settled(); }));
+    }
+    ui::net::Link* link() const { return attempts.joined.empty() ? nullptr : attempts.joined.front(); }
+
+    ui::net::Joiner joiner;
+    Attempts attempts;
+};
+
+// A TLS peer with the right key that writes raw bytes and never answers on its own.
+class RawTlsPeer {
+public:
+    void connect(quint16 port, const std::string& code = kCode) {
+        socket_.setSslConfiguration(ui::net::TlsConfiguration());
+        const QByteArray key = ui::net::PreSharedKey(code);
+        QObject::connect(&socket_, &QSslSocket::preSharedKeyAuthenticationRequired, &socket_,
+                         [key](QSslPreSharedKeyAuthenticator* authenticator) {
+                             authenticator->setIdentity(ui::net::kPskIdentity);
+                             authenticator->setPreSharedKey(key);
+                         });
+        socket_.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        ASSERT_TRUE(WaitUntil([this] { return socket_.isEncrypted(); }));
+    }
+    void write(const QByteArray& bytes) { socket_.write(bytes); }
+    QSslSocket& socket() { return socket_; }
+
+private:
+    QSslSocket socket_;
+};
+
+// A port that nobody listens on: taken from the system and given back.
+inline quint16 FreePort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+}  // namespace dunivo::test

@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QString>
+#include <QUdpSocket>
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <vector>
+
+#include "network/finder.h"
+#include "network/host.h"
+#include "network/port_mapping.h"
+#include "network_peers.h"
+
+// Finding a waiting host from this machine, and the router's port mapping where no router
+// answers.
+namespace dunivo::test {
+namespace {
+
+using namespace std::chrono_literals;
+using ui::net::Finder;
+using ui::net::Host;
+
+struct Sighting {
+    QString name;
+    QHostAddress address;
+    quint16 port;
+};
+
+// What a finder saw of the host on `port`, among other games that may be waiting on this
+// machine meanwhile.
+struct Sightings {
+    explicit Sightings(Finder& finder, quint16 port) {
+        QObject::connect(&finder, &Finder::found, &finder,
+                         [this, port](QString name, QHostAddress address, quint16 answeredPort) {
+                             if (answeredPort == port) seen.push_back({name, address, answeredPort});
+                         });
+    }
+    std::vector<Sighting> seen;
+};
+
+// A host on this machine answers from each of its addresses that the question reached.
+TEST(Finder, FindsAWaitingHostOnThisMachineOnceAnAddressHoweverOftenItAsks) {
+    Host host(kCode, 0);
+    ASSERT_TRUE(host.listen());
+    Finder finder(ui::net::kFinderPort, 10ms);
+    Sightings sightings(finder, host.port());
+    ASSERT_TRUE(finder.start());
+    const auto seenOnLoopback = [&] {
+        return std::count_if(sightings.seen.begin(), sightings.seen.end(), [](const Sighting& sighting) {
+            return sighting.address == QHostAddress(QHostAddress::LocalHost);
+        });
+    };
+    ASSERT_TRUE(WaitUntil([&] { return seenOnLoopback() > 0; }));
+    QTest::qWait(50);
+    EXPECT_EQ(seenOnLoopback(), 1);
+    std::set<QString> addresses;
+    for (const Sighting& sighting : sightings.seen) {
+        EXPECT_TRUE(addresses.insert(sighting.address.toString()).second) << sighting.address.toString().toStdString();
+        EXPECT_EQ(sighting.name, sightings.seen.front().name);
+    }
+    EXPECT_FALSE(sightings.seen.front().name.isEmpty());
+}
+
+TEST(Finder, AHostWithAnOpponentNoLongerAnswers) {
+    Host host(kCode, 0);
+    Attempts atHost;
+    atHost.watch(host);
+    ASSERT_TRUE(host.listen());
+    WatchedJoiner joiner;
+    joiner.join("127.0.0.1", host.port());
+    ASSERT_TRUE(WaitUntil([&] { return !atHost.joined.empty(); }));
+    // Another host that still waits shows that the question got through.
+    Host waiting(kCode, 0);
+    ASSERT_TRUE(waiting.listen());
+    Finder finder(ui::net::kFinderPort, 10ms);
+    Sightings playing(finder, host.port());
+    Sightings stillWaiting(finder, waiting.port());
+    ASSERT_TRUE(finder.start());
+    ASSERT_TRUE(WaitUntil([&] { return !stillWaiting.seen.empty(); }));
+    QTest::qWait(50);
+    EXPECT_TRUE(playing.seen.empty());
+}
+
+// The host's side on a port of this test's own, so that only it hears what is sent there.
+TEST(Announcer, AnswersOnlyTheExactQuestion) {
+    QUdpSocket asker;
+    ASSERT_TRUE(asker.bind(QHostAddress::LocalHost, 0));
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 queryPort = probe.localPort();
+    probe.close();
+    ui::net::Announcer announcer(queryPort);
+    ASSERT_TRUE(announcer.start(4321));
+    for (const QByteArray& wrong : {QByteArray("dunivo-find 2"), QByteArray("dunivo-find 1 "),
+                                    QByteArray("dunivo-find 1") + QByteArray(200, ' ')}) {
+        asker.writeDatagram(wrong, QHostAddress::LocalHost, queryPort);
+    }
+    asker.writeDatagram("dunivo-find 1", QHostAddress::LocalHost, queryPort);
+    ASSERT_TRUE(WaitUntil([&] { return asker.hasPendingDatagrams(); }));
+    QByteArray answer(200, '\0');
+    answer.resize(asker.readDatagram(answer.data(), answer.size()));
+    const auto parsed = ui::net::ParseAnswer(answer);
+    ASSERT_TRUE(parsed.has_value()) << answer.toStdString();
+    EXPECT_EQ(parsed->port, 4321);
+    QTest::qWait(20);
+    EXPECT_FALSE(asker.hasPendingDatagrams());
+    announcer.stop();
+}
+
+TEST(PortMapping, WithoutARouterReportsUnavailableWithinItsSearch) {
+    ui::net::PortMapping mapping(47399, 100ms);
+    QSignalSpy mapped(&mapping, &ui::net::PortMapping::mapped);
+    QSignalSpy unavailable(&mapping, &ui::net::PortMapping::unavailable);
+    mapping.start();
+    ASSERT_TRUE(WaitUntil([&] { return unavailable.count() == 1; }));
+    EXPECT_EQ(mapped.count(), 0);
+}
+
+TEST(PortMapping, GoesWhileStillSearchingWithoutTellingAnyone) {
+    bool told = false;
+    {
+        ui::net::PortMapping mapping(47399, 100ms);
+        QObject::connect(&mapping, &ui::net::PortMapping::unavailable, [&] { told = true; });
+        mapping.start();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(told);
+}
+
+}  // namespace
+}  // namespace dunivo::test

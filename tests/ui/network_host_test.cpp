@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QSslSocket>
+#include <QString>
+#include <QTcpSocket>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "network/host.h"
+#include "network/joiner.h"
+#include "network/link.h"
+#include "network_peers.h"
+
+// Who the host lets in: only a peer with the code, one at a time, a few wrong tries at most,
+// and the same peer again for a while after its link was lost.
+namespace dunivo::test {
+namespace {
+
+using namespace std::chrono_literals;
+using ui::net::Host;
+using ui::net::HostTiming;
+using ui::net::JoinerTiming;
+
+class Hosting : public ::testing::Test {
+protected:
+    void open(HostTiming timing = {}) {
+        host_ = std::make_unique<Host>(kCode, 0, timing);
+        atHost_.watch(*host_);
+        ASSERT_TRUE(host_->listen());
+    }
+    // A joiner with the right code that is in.
+    std::unique_ptr<WatchedJoiner> play() {
+        auto joiner = std::make_unique<WatchedJoiner>();
+        const std::size_t before = atHost_.joined.size();
+        joiner->join("127.0.0.1", host_->port());
+        EXPECT_NE(joiner->link(), nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return atHost_.joined.size() == before + 1; }));
+        return joiner;
+    }
+
+    std::unique_ptr<Host> host_;
+    Attempts atHost_;
+};
+
+struct RefusalCase {
+    const char* name;
+    bool firstPlays;
+    // What the unwanted peer does; returns what it was told, if it is a joiner.
+    std::function<QString(quint16 port)> attempt;
+    QString hostSays;
+    QString joinerIsTold;
+};
+
+class Refusals : public Hosting, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusals, AnUnwantedPeerIsTurnedAwayAndReadsNothingOfTheGame) {
+    open();
+    std::unique_ptr<WatchedJoiner> first;
+    Heard atFirst;
+    if (GetParam().firstPlays) {
+        first = play();
+        atFirst.listen(atHost_.joined.front());
+    }
+    const std::size_t joinedBefore = atHost_.joined.size();
+    EXPECT_EQ(GetParam().attempt(host_->port()), GetParam().joinerIsTold);
+    ASSERT_TRUE(WaitUntil([&] { return !atHost_.turnedAway.empty(); }));
+    EXPECT_EQ(atHost_.turnedAway, std::vector<QString>{GetParam().hostSays});
+    EXPECT_EQ(atHost_.joined.size(), joinedBefore);
+    if (first) {
+        EXPECT_TRUE(first->link()->send("still here"));
+        ASSERT_TRUE(WaitUntil([&] { return !atFirst.lines.empty(); }));
+        EXPECT_TRUE(atFirst.lost.empty());
+    }
+}
+
+QString Join(quint16 port, const std::string& code) {
+    WatchedJoiner joiner;
+    joiner.join("127.0.0.1", port, code);
+    return joiner.attempts.turnedAway.empty() ? QString() : joiner.attempts.turnedAway.front();
+}
+
+// A client that speaks no TLS and sends a line of the game straight away.
+QString PlainClient(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(socket.waitForConnected(5000));
+    socket.write("fire\n");
+    EXPECT_TRUE(WaitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+    return {};
+}
+
+// clang-format off
+// An ordinary TLS client, as a browser would be, that knows nothing of the key.
+QString TlsWithoutAKey(quint16 port) {
+    QSslSocket socket;
+    socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    EXPECT_TRUE(WaitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_FALSE(socket.isEncrypted());
+    return {};
+}
+
+INSTANTIATE_TEST_SUITE_P(, Refusals, ::testing::Values(
+    RefusalCase{.name = "WrongCode", .firstPlays = false, .attempt = [](quint16 port) { return Join(port, kOtherCode); },
+                .hostSays = "Někdo se pokusil připojit se špatným kódem.", .joinerIsTold = "Špatný kód."},
+    RefusalCase{.name = "PlainTcpClient", .firstPlays = false, .attempt = PlainClient,
+                .hostSays = "Připojit se pokusil program, který není hrou.", .joinerIsTold = ""},
+    RefusalCase{.name = "TlsClientWithoutAKey", .firstPlays = false, .attempt = TlsWithoutAKey,
+                .hostSays = "Připojit se pokusil program, který není hrou.", .joinerIsTold = ""},
+    RefusalCase{.name = "SecondJoinerWhileOnePlays", .firstPlays = true, .attempt = [](quint16 port) { return Join(port, kCode); },
+                .hostSays = "Hra už má soupeře; další pokus o připojení byl odmítnut.", .joinerIsTold = "Hostitel odmítl připojení."}),
+    CaseName());
+// clang-format on
+
+TEST_F(Hosting, AHandshakeThatDoesNotFinishInTimeIsDropped) {
+    open(HostTiming{.handshake = 50ms});
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, host_->port());
+    ASSERT_TRUE(WaitUntil([&] { return !atHost_.turnedAway.empty(); }));
+    EXPECT_EQ(atHost_.turnedAway, std::vector<QString>{"Pokus o připojení nedokončil ověření včas."});
+    EXPECT_TRUE(WaitUntil([&] { return silent.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(host_->isListening());
+}
+
+TEST_F(Hosting, FiveWrongCodesLockTheGameEvenAgainstTheRightOne) {
+    open();
+    QSignalSpy locked(host_.get(), &Host::locked);
+    for (int i = 1; i <= Host::kTries; ++i) {
+        EXPECT_EQ(Join(host_->port(), kOtherCode), "Špatný kód.");
+        ASSERT_TRUE(WaitUntil([&] { return atHost_.turnedAway.size() == std::size_t(i); }));
+        EXPECT_EQ(locked.count(), i == Host::kTries ? 1 : 0) << "after " << i;
+    }
+    EXPECT_FALSE(host_->isListening());
+    const quint16 port = host_->port();
+    EXPECT_EQ(Join(port, kCode), "Hra nenalezena.");
+    EXPECT_TRUE(atHost_.joined.empty());
+    EXPECT_FALSE(host_->listen());
+}
+
+TEST_F(Hosting, FourWrongCodesStillLetTheRightOneIn) {
+    open();
+    for (int i = 1; i < Host::kTries; ++i) EXPECT_EQ(Join(host_->port(), kOtherCode), "Špatný kód.");
+    const auto joiner = play();
+    EXPECT_TRUE(host_->isListening());
+}
+
+TEST_F(Hosting, ALostPeerMayComeBackWithinTheWindow) {
+    open(HostTiming{.rejoinWindow = 5s});
+    QSignalSpy closed(host_.get(), &Host::rejoinWindowClosed);
+    auto joiner = play();
+    joiner->link()->close("Výpadek.");
+    ASSERT_TRUE(WaitUntil([&] { return !atHost_.joined.front()->isOpen(); }));
+    const auto back = play();
+    ASSERT_EQ(atHost_.joined.size(), 2u);
+    EXPECT_TRUE(atHost_.joined.back()->isOpen());
+    EXPECT_TRUE(atHost_.turnedAway.empty());
+    // The window is over once the peer is back: a third comer is a second opponent.
+    EXPECT_EQ(Join(host_->port(), kCode), "Hostitel odmítl připojení.");
+    EXPECT_EQ(closed.count(), 0);
+}
+
+TEST_F(Hosting, AfterTheWindowTheHostStopsWaiting) {
+    open(HostTiming{.rejoinWindow = 30ms});
+    QSignalSpy closed(host_.get(), &Host::rejoinWindowClosed);
+    auto joiner = play();
+    joiner->link()->close("Výpadek.");
+    ASSERT_TRUE(WaitUntil([&] { return closed.count() == 1; }));
+    EXPECT_FALSE(host_->isListening());
+    EXPECT_EQ(Join(host_->port(), kCode), "Hra nenalezena.");
+    EXPECT_EQ(atHost_.joined.size(), 1u);
+}
+
+TEST(HostAddresses, AreWhatAnotherMachineCouldReachOrElseLoopback) {
+    const QList<QHostAddress> addresses = Host::addresses();
+    ASSERT_FALSE(addresses.isEmpty());
+    const bool onlyLoopback = addresses == QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)};
+    for (const QHostAddress& address : addresses) {
+        EXPECT_TRUE(onlyLoopback || (!address.isLoopback() && !address.isLinkLocal()))
+            << address.toString().toStdString();
+    }
+}
+
+TEST(Joining, AnAddressWhereNoGameRunsIsNotFound) { EXPECT_EQ(Join(FreePort(), kCode), "Hra nenalezena."); }
+
+TEST(Joining, AHostThatNeverAnswersTheHandshakeTimesOut) {
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+    WatchedJoiner joiner(JoinerTiming{.handshake = 50ms});
+    joiner.join("127.0.0.1", mute.serverPort());
+    EXPECT_EQ(joiner.attempts.turnedAway, std::vector<QString>{"Hostitel neodpovídá."});
+}
+
+}  // namespace
+}  // namespace dunivo::test

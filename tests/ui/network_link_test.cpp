@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QSslCipher>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "network/host.h"
+#include "network/joiner.h"
+#include "network/link.h"
+#include "network_peers.h"
+
+// One link between a host and a joiner in this process: lines both ways, the framing that
+// keeps a peer from flooding us, and the heartbeat that notices a silent one.
+namespace dunivo::test {
+namespace {
+
+using ui::net::Host;
+using ui::net::HostTiming;
+using ui::net::JoinerTiming;
+using ui::net::Link;
+using ui::net::LinkTiming;
+
+class Loopback : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Loopback, TheRightCodeJoinsAndLinesGoBothWaysOverTheAgreedCipher) {
+    Host host(kCode, 0);
+    Attempts atHost;
+    atHost.watch(host);
+    ASSERT_TRUE(host.listen());
+    WatchedJoiner joiner;
+    joiner.join(GetParam(), host.port());
+    ASSERT_NE(joiner.link(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !atHost.joined.empty(); }));
+    Link* hostLink = atHost.joined.front();
+    Heard atHostEnd;
+    Heard atJoinerEnd;
+    atHostEnd.listen(hostLink);
+    atJoinerEnd.listen(joiner.link());
+
+    const std::string longest(Link::kMaxLine, 'x');
+    EXPECT_TRUE(joiner.link()->send("aim 45 300"));
+    EXPECT_TRUE(joiner.link()->send(""));
+    EXPECT_TRUE(joiner.link()->send(longest));
+    EXPECT_TRUE(hostLink->send("seed 17"));
+    ASSERT_TRUE(WaitUntil([&] { return atHostEnd.lines.size() == 3 && atJoinerEnd.lines.size() == 1; }));
+    EXPECT_EQ(atHostEnd.lines, (std::vector<std::string>{"aim 45 300", "", longest}));
+    EXPECT_EQ(atJoinerEnd.lines, (std::vector<std::string>{"seed 17"}));
+    EXPECT_TRUE(atHost.turnedAway.empty());
+    for (const Link* link : {hostLink, joiner.link()}) {
+        EXPECT_EQ(link->socket().sessionCipher().name(), "ECDHE-PSK-CHACHA20-POLY1305");
+        EXPECT_EQ(link->socket().sessionProtocol(), QSsl::TlsV1_2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, Loopback, ::testing::Values("127.0.0.1", "::1"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "IPv4" : "IPv6"); });
+
+TEST(NetworkKey, DependsOnEveryDigitAndIsOnlyTheHash) {
+    const QByteArray key = ui::net::PreSharedKey(kCode);
+    EXPECT_EQ(key.size(), 32);
+    EXPECT_NE(key, ui::net::PreSharedKey(kOtherCode));
+    EXPECT_NE(key, ui::net::PreSharedKey("023456789012345"));
+    EXPECT_FALSE(key.contains(QByteArray(kCode)));
+}
+
+TEST(NetworkCiphers, OnlyEphemeralKeyExchangesWithSealedRecordsAreOffered) {
+    const QList<QSslCipher> ciphers = ui::net::TlsConfiguration().ciphers();
+    ASSERT_FALSE(ciphers.isEmpty());
+    for (const QSslCipher& cipher : ciphers) {
+        EXPECT_TRUE(cipher.name().startsWith("ECDHE-PSK-")) << cipher.name().toStdString();
+        EXPECT_FALSE(cipher.name().contains("-CBC-")) << cipher.name().toStdString();
+    }
+}
+
+// A host with a link to a raw TLS peer, which writes what a test gives it.
+class RawPeer : public ::testing::Test {
+protected:
+    void open(LinkTiming timing = {}) {
+        host_ = std::make_unique<Host>(kCode, 0, HostTiming{.link = timing});
+        attempts_.watch(*host_);
+        ASSERT_TRUE(host_->listen());
+        peer_.connect(host_->port());
+        ASSERT_TRUE(WaitUntil([&] { return !attempts_.joined.empty(); }));
+        link_ = attempts_.joined.front();
+        heard_.listen(link_);
+    }
+
+    std::unique_ptr<Host> host_;
+    Attempts attempts_;
+    RawTlsPeer peer_;
+    Link* link_ = nullptr;
+    Heard heard_;
+};
+
+struct FramingCase {
+    const char* name;
+    QByteArray bytes;
+    std::vector<std::string> lines;
+    bool cutOff;
+};
+
+std::vector<std::string> Repeated(const std::vector<std::string>& lines, int times) {
+    std::vector<std::string> all;
+    for (int i = 0; i < times; ++i) all.insert(all.end(), lines.begin(), lines.end());
+    return all;
+}
+
+class Framing : public RawPeer, public ::testing::WithParamInterface<FramingCase> {};
+
+TEST_P(Framing, WholeLinesPassAndALineTooLongCutsThePeerOff) {
+    open();
+    peer_.write(GetParam().bytes);
+    // A line that ends the bytes shows everything was read.
+    if (!GetParam().cutOff) peer_.write("end\n");
+    ASSERT_TRUE(
+        WaitUntil([&] { return !heard_.lost.empty() || (!heard_.lines.empty() && heard_.lines.back() == "end"); }));
+    std::vector<std::string> lines = heard_.lines;
+    if (!GetParam().cutOff) lines.pop_back();
+    EXPECT_EQ(lines, GetParam().lines);
+    if (GetParam().cutOff) {
+        EXPECT_EQ(heard_.lost, std::vector<QString>{"Příliš dlouhá zpráva."});
+        EXPECT_FALSE(link_->isOpen());
+        EXPECT_TRUE(WaitUntil([&] { return peer_.socket().state() == QAbstractSocket::UnconnectedState; }));
+    } else {
+        EXPECT_TRUE(heard_.lost.empty());
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, Framing, ::testing::Values(
+    FramingCase{.name = "Longest", .bytes = QByteArray(100, 'a') + '\n', .lines = {std::string(100, 'a')}, .cutOff = false},
+    FramingCase{.name = "OneByteTooLong", .bytes = QByteArray(101, 'a'), .lines = {}, .cutOff = true},
+    FramingCase{.name = "TooLongAfterAGoodLine", .bytes = "fire\n" + QByteArray(101, 'a') + '\n', .lines = {"fire"}, .cutOff = true},
+    FramingCase{.name = "FloodWithoutNewline", .bytes = QByteArray(64 * 1024, 'a'), .lines = {}, .cutOff = true},
+    FramingCase{.name = "ManyLinesInOneRecord", .bytes = QByteArray("a\nbb\nccc\n").repeated(50), .lines = Repeated({"a", "bb", "ccc"}, 50), .cutOff = false},
+    FramingCase{.name = "PingsAreSwallowed", .bytes = "ping\nshot\nping\n", .lines = {"shot"}, .cutOff = false}),
+    CaseName());
+// clang-format on
+
+TEST_F(RawPeer, ALineArrivesWholeWhenItCameInPieces) {
+    open();
+    peer_.write("pow");
+    ASSERT_TRUE(peer_.socket().flush());
+    QTest::qWait(20);
+    peer_.write("er 300\n");
+    ASSERT_TRUE(WaitUntil([&] { return !heard_.lines.empty(); }));
+    EXPECT_EQ(heard_.lines, std::vector<std::string>{"power 300"});
+}
+
+TEST_F(RawPeer, SendRefusesWhatIsNotOneLineAndEverythingOnceClosed) {
+    open();
+    EXPECT_FALSE(link_->send(std::string(Link::kMaxLine + 1, 'x')));
+    EXPECT_FALSE(link_->send("two\nlines"));
+    link_->close("Konec hry.");
+    link_->close("Podruhé.");
+    EXPECT_EQ(heard_.lost, std::vector<QString>{"Konec hry."});
+    EXPECT_FALSE(link_->send("late"));
+    peer_.socket().readAll();
+    ASSERT_TRUE(WaitUntil([&] { return peer_.socket().state() == QAbstractSocket::UnconnectedState; }));
+}
+
+TEST_F(RawPeer, APeerThatSaysNothingIsLostOnceItHasBeenSilentTooLong) {
+    open(LinkTiming{.ping = std::chrono::milliseconds(10), .silence = std::chrono::milliseconds(100)});
+    ASSERT_TRUE(WaitUntil([&] { return !heard_.lost.empty(); }));
+    EXPECT_EQ(heard_.lost, std::vector<QString>{"Soupeř neodpovídá."});
+    // The host pinged it meanwhile.
+    EXPECT_TRUE(peer_.socket().readAll().startsWith("ping\n"));
+}
+
+TEST(Heartbeat, TwoIdleEndsKeepEachOtherAliveWithPingsTheyNeverPassOn) {
+    const LinkTiming quick{.ping = std::chrono::milliseconds(10), .silence = std::chrono::milliseconds(60)};
+    Host host(kCode, 0, HostTiming{.link = quick});
+    Attempts atHost;
+    atHost.watch(host);
+    ASSERT_TRUE(host.listen());
+    WatchedJoiner joiner(JoinerTiming{.link = quick});
+    joiner.join("127.0.0.1", host.port());
+    ASSERT_NE(joiner.link(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !atHost.joined.empty(); }));
+    Heard atHostEnd;
+    Heard atJoinerEnd;
+    atHostEnd.listen(atHost.joined.front());
+    atJoinerEnd.listen(joiner.link());
+    // Several silences' worth of idling.
+    QTest::qWait(300);
+    for (const Heard* end : {&atHostEnd, &atJoinerEnd}) {
+        EXPECT_TRUE(end->lost.empty());
+        EXPECT_TRUE(end->lines.empty());
+    }
+}
+
+TEST(Heartbeat, WhenOneEndGoesTheOtherLosesTheLink) {
+    Host host(kCode, 0);
+    Attempts atHost;
+    atHost.watch(host);
+    ASSERT_TRUE(host.listen());
+    WatchedJoiner joiner;
+    joiner.join("127.0.0.1", host.port());
+    ASSERT_TRUE(WaitUntil([&] { return !atHost.joined.empty(); }));
+    Heard atHostEnd;
+    Heard atJoinerEnd;
+    atHostEnd.listen(atHost.joined.front());
+    atJoinerEnd.listen(joiner.link());
+    joiner.link()->close("Hráč odešel.");
+    ASSERT_TRUE(WaitUntil([&] { return !atHostEnd.lost.empty(); }));
+    EXPECT_EQ(atHostEnd.lost, std::vector<QString>{"Spojení se soupeřem se přerušilo."});
+    EXPECT_EQ(atJoinerEnd.lost, std::vector<QString>{"Hráč odešel."});
+}
+
+}  // namespace
+}  // namespace dunivo::test
