@@ -20,7 +20,7 @@ namespace {
 // stepped over, so that a record's name cannot pass for a --join.
 QString TakeJoinAddress(QStringList& arguments) {
     // With single-dash words read as long options, -join is --join too.
-    static const QRegularExpression join("^--?join(=(.*))?$");
+    static const QRegularExpression join("^--?join(?:=(.*))?$");
     static const QRegularExpression valued("^--?(replay|session)$");
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == "--") break;
@@ -32,7 +32,7 @@ QString TakeJoinAddress(QStringList& arguments) {
         if (!match.hasMatch()) continue;
         if (match.hasCaptured(1)) {
             arguments[i] = "--join";
-            return match.captured(2);
+            return match.captured(1);
         }
         if (i + 1 < arguments.size() && !arguments[i + 1].startsWith('-')) return arguments.takeAt(i + 1);
         return {};
