@@ -82,6 +82,7 @@ TEST_F(HostBox, ShowsTheCodeBigAndInGroupsAndSaysItDigitByDigit) {
     EXPECT_EQ(code->text(), "482 913 027 551 306");
     // Read as numbers, "027" would lose its nought.
     EXPECT_EQ(AccessibleText(code, QAccessible::Description), "4 8 2, 9 1 3, 0 2 7, 5 5 1, 3 0 6");
+    EXPECT_EQ(dialog.font().pointSizeF(), 8.25) << "the game's dialogs' font";
     EXPECT_GE(code->font().pointSizeF(), 2 * dialog.font().pointSizeF());
     EXPECT_GT(code->font().wordSpacing(), 0);
     EXPECT_TRUE(code->textInteractionFlags() & Qt::TextSelectableByMouse);
@@ -100,6 +101,17 @@ TEST_F(HostBox, ListsTheAddressesWithThePort) {
     EXPECT_EQ(addresses->text(), "192.168.1.5:47310\n[fe80::1]:47310");
     EXPECT_EQ(AccessibleText(addresses, QAccessible::Description), "192.168.1.5:47310, [fe80::1]:47310");
     EXPECT_NE(LabelShowing(&dialog, "Adresy tohoto počítače:"), nullptr);
+}
+
+TEST_F(HostBox, TabReachesEachValueToReadOut) {
+    dialog.setAddresses({"192.168.1.5"}, 47310);
+    Open(dialog);
+    for (const char* next : {"Adresy tohoto počítače", "Router"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), LabelNamed(&dialog, next)) << next;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Button(&dialog, "Storno"));
 }
 
 TEST_F(HostBox, SaysWhatTheRouterDid) {
@@ -129,6 +141,12 @@ TEST_F(HostBox, SaysEachStatus) {
     EXPECT_EQ(shows.count, 1);
     dialog.setStatus({});
     EXPECT_FALSE(status->isVisible());
+
+    // A long one wraps rather than widening the box.
+    const int width = dialog.width();
+    dialog.setStatus(QString("Odmítnut pokus z 10.0.0.7: špatný kód. ").repeated(8));
+    QApplication::processEvents();
+    EXPECT_LT(dialog.width(), 2 * width);
 }
 
 TEST_F(HostBox, StornoEscapeAndTheCloseButtonCancel) {
@@ -175,6 +193,7 @@ protected:
 TEST_F(JoinBox, NamesEachFieldByItsLabel) {
     EXPECT_EQ(dialog.windowTitle(), "Dunivo - Připojit ke hře");
     EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog.font().pointSizeF(), 8.25) << "the game's dialogs' font";
     QLabel* gamesLabel = LabelShowing(&dialog, "&Hry v místní síti:");
     ASSERT_NE(gamesLabel, nullptr);
     EXPECT_EQ(gamesLabel->buddy(), games());

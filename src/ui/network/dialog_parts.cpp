@@ -9,8 +9,6 @@
 namespace dunivo::ui {
 
 void FrameNetworkDialog(QDialog* dialog, const QString& title) {
-    dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(title);
     dialog->setFont(SansFont(8.25, false));

@@ -8,8 +8,8 @@ class QDialog;
 
 namespace dunivo::ui {
 
-// The frame of the network game's dialogs: the title, the game's font, no help button, and
-// modal over the window they belong to, so that the game waits behind them.
+// The frame of the network game's dialogs: the title, the game's font, and modal over the
+// window they belong to, so that the game waits behind them.
 void FrameNetworkDialog(QDialog* dialog, const QString& title);
 
 // An address with its port as a player types it: an IPv6 literal in brackets, so that its

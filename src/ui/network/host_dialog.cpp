@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "network/host_dialog.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -14,7 +15,6 @@ namespace dunivo::ui {
 namespace {
 
 constexpr int kDigitsInGroup = 3;
-constexpr int kGroupGap = 12;  // pixels between the code's groups, over a space's width
 
 // A value the host reads out to the other player: a screen reader reaches it with Tab and
 // says what it is and then the value, and the mouse can select it to copy it.
@@ -52,7 +52,8 @@ HostDialog::HostDialog(const QString& code, QWidget* parent) : QDialog(parent) {
     }
     auto* codeLabel = ValueLabel("Kód hry", this);
     QFont big = SansFont(20, true);
-    big.setWordSpacing(kGroupGap);
+    // A digit's width more between the groups, so that they stand apart.
+    big.setWordSpacing(QFontMetrics(big).horizontalAdvance('0'));
     codeLabel->setFont(big);
     ShowValue(codeLabel, shown.join(' '), spoken.join(", "));
     layout->addWidget(codeLabel);
