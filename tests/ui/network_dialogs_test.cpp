@@ -66,6 +66,31 @@ void Open(QDialog& dialog) {
     QApplication::processEvents();
 }
 
+// Every control has a place of its own inside the box, the buttons sit at the right at their
+// own width, and the box keeps its size.
+void ExpectLaidOut(QDialog& dialog) {
+    Open(dialog);
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "the box can be resized";
+    const QList<QWidget*> controls = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+        if (!control->isVisible()) continue;
+        const QString name =
+            control->accessibleName().isEmpty() ? control->metaObject()->className() : control->accessibleName();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(dialog.rect().contains(control->geometry())) << "outside the box";
+        for (QWidget* other : controls) {
+            if (other != control && other->isVisible()) {
+                EXPECT_FALSE(control->geometry().intersects(other->geometry())) << "overlaps another control";
+            }
+        }
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            EXPECT_EQ(button->width(), button->sizeHint().width());
+        }
+    }
+    const QPushButton* storno = Button(&dialog, "Storno");
+    EXPECT_GT(storno->x(), dialog.width() / 2) << "Storno is not at the right";
+}
+
 class HostBox : public ::testing::Test {
 protected:
     QWidget owner;
@@ -101,6 +126,12 @@ TEST_F(HostBox, ListsTheAddressesWithThePort) {
     EXPECT_EQ(addresses->text(), "192.168.1.5:47310\n[fe80::1]:47310");
     EXPECT_EQ(AccessibleText(addresses, QAccessible::Description), "192.168.1.5:47310, [fe80::1]:47310");
     EXPECT_NE(LabelShowing(&dialog, "Adresy tohoto počítače:"), nullptr);
+}
+
+TEST_F(HostBox, HasAPlaceForEachLine) {
+    dialog.setAddresses({"192.168.1.5", "fe80::1"}, 47310);
+    dialog.setStatus("Odmítnut pokus z 10.0.0.7: špatný kód.");
+    ExpectLaidOut(dialog);
 }
 
 TEST_F(HostBox, TabReachesEachValueToReadOut) {
@@ -205,6 +236,12 @@ TEST_F(JoinBox, NamesEachFieldByItsLabel) {
     ASSERT_NE(Button(&dialog, "Připojit"), nullptr);
     EXPECT_TRUE(Button(&dialog, "Připojit")->isDefault());
     EXPECT_NE(Button(&dialog, "Storno"), nullptr);
+}
+
+TEST_F(JoinBox, HasAPlaceForEachControl) {
+    dialog.addGame("Alík", "192.168.1.5", 47310);
+    dialog.setError("Špatný kód.");
+    ExpectLaidOut(dialog);
 }
 
 TEST_F(JoinBox, EnterInEitherFieldAsksToJoinAndEscapeCancels) {

@@ -50,6 +50,7 @@ HostDialog::HostDialog(const QString& code, QWidget* parent) : QDialog(parent) {
         shown.append(group);
         spoken.append(QStringList(group.begin(), group.end()).join(' '));
     }
+    // The first to take the focus, so that a screen reader says it as the box opens.
     auto* codeLabel = ValueLabel("Kód hry", this);
     QFont big = SansFont(20, true);
     // A digit's width more between the groups, so that they stand apart.
@@ -63,7 +64,6 @@ HostDialog::HostDialog(const QString& code, QWidget* parent) : QDialog(parent) {
     layout->addWidget(addresses_);
     router_ = ValueLabel("Router", this);
     ShowValue(router_, "Hledám router…", "Hledám router…");
-    router_->setWordWrap(true);
     layout->addWidget(router_);
     status_ = new SpokenLine(this);
     layout->addWidget(status_);
@@ -76,8 +76,6 @@ HostDialog::HostDialog(const QString& code, QWidget* parent) : QDialog(parent) {
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &HostDialog::reject);
-
-    codeLabel->setFocus();
 }
 
 void HostDialog::setAddresses(const QStringList& addresses, quint16 port) {
