@@ -91,6 +91,23 @@ void ExpectLaidOut(QDialog& dialog) {
     EXPECT_GT(storno->x(), dialog.width() / 2) << "Storno is not at the right";
 }
 
+// Storno, Escape and the close button each close the box and say so once.
+void ExpectEachWayCancels(QDialog& dialog, QSignalSpy& cancelled) {
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"Storno", [&] { Button(&dialog, "Storno")->click(); }},
+        {"Escape", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"close", [&] { dialog.close(); }},
+    };
+    for (const auto& [name, cancel] : ways) {
+        SCOPED_TRACE(name);
+        Open(dialog);
+        cancelled.clear();
+        cancel();
+        EXPECT_EQ(cancelled.count(), 1);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
 class HostBox : public ::testing::Test {
 protected:
     QWidget owner;
@@ -181,19 +198,7 @@ TEST_F(HostBox, SaysEachStatus) {
 }
 
 TEST_F(HostBox, StornoEscapeAndTheCloseButtonCancel) {
-    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
-        {"Storno", [&] { Button(&dialog, "Storno")->click(); }},
-        {"Escape", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
-        {"close", [&] { dialog.close(); }},
-    };
-    for (const auto& [name, cancel] : ways) {
-        SCOPED_TRACE(name);
-        Open(dialog);
-        cancelled.clear();
-        cancel();
-        EXPECT_EQ(cancelled.count(), 1);
-        EXPECT_FALSE(dialog.isVisible());
-    }
+    ExpectEachWayCancels(dialog, cancelled);
     // Enter is for the code, not for ending the hosted game.
     Open(dialog);
     cancelled.clear();
@@ -244,7 +249,7 @@ TEST_F(JoinBox, HasAPlaceForEachControl) {
     ExpectLaidOut(dialog);
 }
 
-TEST_F(JoinBox, EnterInEitherFieldAsksToJoinAndEscapeCancels) {
+TEST_F(JoinBox, EnterInEitherFieldAsksToJoinAndStornoCancels) {
     Open(dialog);
     address()->setText(" 10.0.0.5:47310 ");
     code()->setText("482 913 027 551 306");
@@ -257,10 +262,9 @@ TEST_F(JoinBox, EnterInEitherFieldAsksToJoinAndEscapeCancels) {
         EXPECT_EQ(requested[0][1].toString(), "482 913 027 551 306");
     }
     EXPECT_EQ(cancelled.count(), 0);
-    QTest::keyClick(code(), Qt::Key_Escape);
-    EXPECT_EQ(cancelled.count(), 1);
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(requested.count(), 1);
+    requested.clear();
+    ExpectEachWayCancels(dialog, cancelled);
+    EXPECT_EQ(requested.count(), 0);
 }
 
 TEST_F(JoinBox, AChosenGameFillsTheAddress) {

@@ -36,7 +36,6 @@ JoinDialog::JoinDialog(QWidget* parent) : QDialog(parent) {
     auto* fields = new QFormLayout;
     address_ = new QLineEdit(this);
     code_ = new QLineEdit(this);
-    code_->setInputMethodHints(Qt::ImhDigitsOnly);
     fields->addRow("&Adresa:", address_);
     fields->addRow("&Kód hry:", code_);
     layout->addLayout(fields);
