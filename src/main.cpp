@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
+#include <variant>
 
 #include "app.h"
 #include "platform/command_line.h"
@@ -7,9 +8,10 @@
 
 int main(int argc, char* argv[]) {
     dunivo::ui::Termination::HoldUntilReady();
-    if (const std::optional<int> code = dunivo::ui::AnswerCommandLine(argc, argv)) return *code;
+    const std::variant<int, dunivo::ui::Launch> read = dunivo::ui::ReadCommandLine(argc, argv);
+    if (const int* code = std::get_if<int>(&read)) return *code;
     QApplication qtApp(argc, argv);
-    dunivo::ui::App app;
+    dunivo::ui::App app(std::get<dunivo::ui::Launch>(read));
     app.start();
     const int code = QApplication::exec();
     // Only the teardown is left, which a late signal must not turn into a kill.

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app.h"
 
+#include <utility>
+
 #include "platform/qt_texts.h"
 #include "window/playfield_widget.h"
 
 namespace dunivo::ui {
 
-App::App()
-    : program_([this] {
+App::App(Launch launch)
+    : launch_(std::move(launch)),
+      program_([this] {
           if (!window_) return;
           window_->hide();
           // The end may come in the middle of a flight; no tick is for the game any more.

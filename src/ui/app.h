@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game.h"
+#include "platform/command_line.h"
 #include "platform/qt_services.h"
 #include "platform/settings_store.h"
 #include "platform/termination.h"
@@ -15,17 +16,20 @@
 
 namespace dunivo::ui {
 
-// The whole program on top of a QApplication: the Qt services, the game and its window.
+// The whole program on top of a QApplication: the Qt services, the game and its window,
+// and what the command line asked to start.
 class App {
 public:
-    App();
+    explicit App(Launch launch = {});
     ~App();
 
     void start() { window_->start(); }
     Game& game() { return *game_; }
     MainWindow& window() { return *window_; }
+    const Launch& launch() const { return launch_; }
 
 private:
+    Launch launch_;
     QTranslator qtTexts_;  // Qt's own texts in Czech while the app lives
     QtClock clock_;
     QtRandom random_;

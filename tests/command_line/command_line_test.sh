@@ -32,18 +32,21 @@ for option in --help -h; do
   [ "$status" -eq 0 ] || fail "status $status"
   [ "$(head -n 1 "$work/out")" = "$usage" ] || fail "no usage line: $(cat "$work/out")"
   grep -qxF "An artillery duel of two tanks on a random landscape." "$work/out" || fail "the help lacks the description"
-  for listed in '-h, --help' '-v, --version'; do
+  for listed in '-h, --help' '-v, --version' '--host' '--join' '--replay <file>'; do
     grep -qF -- "  $listed  " "$work/out" || fail "the help lacks $listed"
   done
+  # Each option in one line: nothing wraps onto a line of its own.
+  if grep -qE '^ {4,}[^ -]' "$work/out"; then fail "a description wraps: $(cat "$work/out")"; fi
   # The session option is Qt's, for a session manager: not the player's to know.
   if grep -q -- session "$work/out"; then fail "the help lists the session option"; fi
   [ ! -s "$work/err" ] || fail "wrote to standard error: $(cat "$work/err")"
 done
 
 # A wrong argument: the error, then the usage, all on standard error, and no game; status 1,
-# EXIT_FAILURE, as Qt's own parser ends a wrong command line.
-while IFS='|' read -r argument error; do
-  run "$argument"
+# EXIT_FAILURE, as Qt's own parser ends a wrong command line. The arguments are split at spaces.
+while IFS='|' read -r arguments error; do
+  read -ra words <<<"$arguments"
+  run "${words[@]}"
   [ "$status" -eq 1 ] || fail "status $status"
   [ ! -s "$work/out" ] || fail "wrote to standard output: $(cat "$work/out")"
   [ "$(head -n 1 "$work/err")" = "dunivo: $error" ] || fail "the error is: $(cat "$work/err")"
@@ -53,6 +56,19 @@ done <<'CASES'
 -x|Unknown option 'x'.
 level2|Unexpected argument 'level2'.
 --version=2|Unexpected value after '--version'.
+--host=1|Unexpected value after '--host'.
+--replay|Missing value after '--replay'.
+--host --join|The options '--host' and '--join' exclude each other.
+--join 10.0.0.5 --host|The options '--host' and '--join' exclude each other.
+--join=10.0.0.5 --replay game.txt|The options '--join' and '--replay' exclude each other.
+--replay game.txt --host|The options '--host' and '--replay' exclude each other.
+10.0.0.5 --join|Unexpected argument '10.0.0.5'.
+--join 10.0.0.5 host|Unexpected argument 'host'.
+--join=10.0.0.5 host|Unexpected argument 'host'.
+--join 10.0.0.5 --join host|Unexpected argument 'host'.
+--join=10.0.0.5 --join=host|Unexpected value after '--join'.
+--host 10.0.0.5|Unexpected argument '10.0.0.5'.
+--replay game.txt other.txt|Unexpected argument 'other.txt'.
 CASES
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }

@@ -65,11 +65,12 @@ GENERATED_OVER = ("src/core", "src/ui")
 
 # The test programs in the order a mutant meets them, cheapest build first, and what each
 # starts or loads besides what it links: the ui tests run the game and its sound module,
-# so those must be built for them. The command line's test is a script that ctest runs on
-# the game itself; the AT-SPI and package tests need a display bus or a package build,
+# so those must be built for them. The command line's tests are a program that reads
+# command lines and a script that ctest runs on the game itself; the AT-SPI and package tests need a display bus or a package build,
 # too slow to run once a mutant.
 PROGRAMS = {
     "core_tests": [],
+    "command_line_tests": [],
     "ui_tests": ["dunivo", "dunivo-sound", "dunivo_sounds"],
     "command_line": ["dunivo"],
 }

@@ -4,13 +4,45 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cstdio>
 #include <vector>
 
 namespace dunivo::ui {
 
-std::optional<int> AnswerCommandLine(int argc, char* argv[]) {
+namespace {
+
+// QCommandLineParser has no option whose value may be left out, so --join is a flag to it,
+// and the address that follows it (or is given as --join=ADDRESS) is taken out of the
+// arguments first. Only the first --join takes one: an address after a second is a stray
+// argument, as is one before the --join. The values of the options that take one are
+// stepped over, so that a record's name cannot pass for a --join.
+QString TakeJoinAddress(QStringList& arguments) {
+    // With single-dash words read as long options, -join is --join too.
+    static const QRegularExpression join("^--?join(?:=(.*))?$");
+    static const QRegularExpression valued("^--?(replay|session)$");
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--") break;
+        if (valued.match(arguments[i]).hasMatch()) {
+            ++i;
+            continue;
+        }
+        const QRegularExpressionMatch match = join.match(arguments[i]);
+        if (!match.hasMatch()) continue;
+        if (match.hasCaptured(1)) {
+            arguments[i] = "--join";
+            return match.captured(1);
+        }
+        if (i + 1 < arguments.size() && !arguments[i + 1].startsWith('-')) return arguments.takeAt(i + 1);
+        return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+std::variant<int, Launch> ReadCommandLine(int argc, char* argv[]) {
     // A QCoreApplication needs no display and gives the parser the arguments and the program's
     // name as Qt reads them. It works on a copy of argv, which the game's QApplication gets
     // untouched after this one is gone.
@@ -24,14 +56,23 @@ std::optional<int> AnswerCommandLine(int argc, char* argv[]) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({"h", "help"}, "Displays help on commandline options.");
     const QCommandLineOption version({"v", "version"}, "Displays version information.");
+    const QCommandLineOption host("host", "Hosts a network game and waits for an opponent.");
+    const QCommandLineOption join("join", "Joins the game at [ADDRESS[:PORT]] or lists the local ones.");
+    const QCommandLineOption replay("replay", "Plays back a recorded network game.", "file");
     // A session manager restarts the game with the session it was saved in; Qt reads that.
     QCommandLineOption session("session", "Restores a saved session.", "id");
     session.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, session});
+    parser.addOptions({help, version, host, join, replay, session});
 
-    const bool parsed = parser.parse(QCoreApplication::arguments());
+    QStringList words = QCoreApplication::arguments();
+    Launch launch;
+    launch.address = TakeJoinAddress(words);
+    const bool parsed = parser.parse(words);
     const QString name = QCoreApplication::applicationName();
-    if (parsed && parser.positionalArguments().isEmpty()) {
+    QString error = parser.errorText();
+    if (parsed && !parser.positionalArguments().isEmpty())
+        error = QString("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+    if (error.isEmpty()) {
         if (parser.isSet(help)) {
             std::fputs(qPrintable(parser.helpText()), stdout);
             return 0;
@@ -40,10 +81,19 @@ std::optional<int> AnswerCommandLine(int argc, char* argv[]) {
             std::printf("%s %d.%d\n", qPrintable(name), DUNIVO_VERSION_MAJOR, DUNIVO_VERSION_MINOR);
             return 0;
         }
-        return std::nullopt;
+        QStringList modes;
+        for (const auto& [option, mode] : {std::pair{&host, Launch::Mode::Host}, std::pair{&join, Launch::Mode::Join},
+                                           std::pair{&replay, Launch::Mode::Replay}}) {
+            if (!parser.isSet(*option)) continue;
+            modes.append("'--" + option->names().constFirst() + "'");
+            launch.mode = mode;
+        }
+        if (modes.size() < 2) {
+            launch.file = parser.value(replay);
+            return launch;
+        }
+        error = QString("The options %1 and %2 exclude each other.").arg(modes[0], modes[1]);
     }
-    const QString error = parsed ? QString("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst())
-                                 : parser.errorText();
     std::fprintf(stderr, "%s: %s\n\n%s", qPrintable(name), qPrintable(error), qPrintable(parser.helpText()));
     return 1;
 }
