@@ -26,9 +26,9 @@
 
 namespace {
 
-using dunivo::ui::net::Host;
-using dunivo::ui::net::Joiner;
-using dunivo::ui::net::Link;
+using dunivo::ui::network::Host;
+using dunivo::ui::network::Joiner;
+using dunivo::ui::network::Link;
 
 constexpr char kCode[] = "314159265358979";
 

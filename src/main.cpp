@@ -12,7 +12,7 @@ int main(int argc, char* argv[]) {
     if (const int* code = std::get_if<int>(&read)) return *code;
     QApplication qtApp(argc, argv);
     dunivo::ui::App app(std::get<dunivo::ui::Launch>(read));
-    app.start();
+    if (!app.start()) return 1;
     const int code = QApplication::exec();
     // Only the teardown is left, which a late signal must not turn into a kill.
     dunivo::ui::Termination::HoldFromNowOn();

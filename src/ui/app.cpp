@@ -12,6 +12,7 @@ App::App(Launch launch)
     : launch_(std::move(launch)),
       program_([this] {
           if (!window_) return;
+          if (network_) network_->programEnding();
           window_->hide();
           // The end may come in the middle of a flight; no tick is for the game any more.
           window_->wakeTimer().stop();
@@ -25,12 +26,32 @@ App::App(Launch launch)
           program_.EndingFlag()),
       messages_([this]() -> QWidget* { return window_.get(); }),
       dialogs_([this]() -> QWidget* { return window_.get(); }),
-      game_(std::make_unique<Game>(Services{clock_, random_, sound_, settings_, pump_, messages_, dialogs_, program_})),
+      game_(std::make_unique<Game>(Services{clock_, sharedRandom_, sound_, rulesStore_, pump_, messages_, dialogs_, program_})),
       window_(std::make_unique<MainWindow>(*game_, clock_)),
       // A signal to end is the End command, from whatever the game is doing.
       termination_([this] { window_->enter([this] { game_->mnuEnd_Click(); }); }) {
     InstallCzechQtTexts(qtTexts_);
     window_->playfield()->afterFirstFrame([this] { sound_.Warm(); });
+    if (launch_.mode != Launch::Mode::Local) {
+        network_ = std::make_unique<NetworkGame>(*game_, *window_, sharedRandom_, rulesStore_);
+        dialogs_.setRulesNote([this] { return network_->rulesNote(); });
+    }
+}
+
+bool App::start() {
+    std::optional<net::Record> record;
+    if (launch_.mode == Launch::Mode::Replay) {
+        record = ReadRecordFile(launch_.file);
+        if (!record) return false;
+    }
+    window_->start();
+    switch (launch_.mode) {
+    case Launch::Mode::Local: break;
+    case Launch::Mode::Host: network_->host(); break;
+    case Launch::Mode::Join: network_->join(launch_.address); break;
+    case Launch::Mode::Replay: network_->replay(*record); break;
+    }
+    return true;
 }
 
 App::~App() = default;

@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "game.h"
+#include "network/network_game.h"
+#include "own_rules_store.h"
+#include "shared_random.h"
 #include "platform/command_line.h"
 #include "platform/qt_services.h"
 #include "platform/settings_store.h"
@@ -23,7 +26,9 @@ public:
     explicit App(Launch launch = {});
     ~App();
 
-    void start() { window_->start(); }
+    // Opens the window and starts what the command line asked for. False, with the reason on
+    // standard error, when that cannot start (a record that cannot be read).
+    bool start();
     Game& game() { return *game_; }
     MainWindow& window() { return *window_; }
     const Launch& launch() const { return launch_; }
@@ -35,12 +40,17 @@ private:
     QtRandom random_;
     DeferredSound sound_;
     QtSettingsStore settings_;
+    // What the game draws and stores through: in a network game, the numbers both machines
+    // share and the store that keeps the joiner's own rules.
+    net::SharedRandom sharedRandom_{random_};
+    net::OwnRulesStore rulesStore_{settings_};
     QtProgram program_;
     QtEventPump pump_;
     QtMessageBoxes messages_;
     QtDialogs dialogs_;
     std::unique_ptr<Game> game_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<NetworkGame> network_;
     Termination termination_;
 };
 

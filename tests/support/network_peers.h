@@ -34,25 +34,25 @@ struct Heard {
     std::vector<std::string> lines;
     std::vector<QString> lost;
 
-    void listen(ui::net::Link* link) {
-        QObject::connect(link, &ui::net::Link::received, link, [this](std::string line) { lines.push_back(line); });
-        QObject::connect(link, &ui::net::Link::lost, link, [this](QString reason) { lost.push_back(reason); });
+    void listen(ui::network::Link* link) {
+        QObject::connect(link, &ui::network::Link::received, link, [this](std::string line) { lines.push_back(line); });
+        QObject::connect(link, &ui::network::Link::lost, link, [this](QString reason) { lost.push_back(reason); });
     }
 };
 
 // What a host or a joiner said of the attempts.
 struct Attempts {
-    std::vector<ui::net::Link*> joined;
+    std::vector<ui::network::Link*> joined;
     std::vector<QString> turnedAway;
 
-    void watch(ui::net::Host& host) {
-        QObject::connect(&host, &ui::net::Host::joined, &host, [this](ui::net::Link* link) { joined.push_back(link); });
-        QObject::connect(&host, &ui::net::Host::refused, &host, [this](QString why) { turnedAway.push_back(why); });
+    void watch(ui::network::Host& host) {
+        QObject::connect(&host, &ui::network::Host::joined, &host, [this](ui::network::Link* link) { joined.push_back(link); });
+        QObject::connect(&host, &ui::network::Host::refused, &host, [this](QString why) { turnedAway.push_back(why); });
     }
-    void watch(ui::net::Joiner& joiner) {
-        QObject::connect(&joiner, &ui::net::Joiner::joined, &joiner,
-                         [this](ui::net::Link* link) { joined.push_back(link); });
-        QObject::connect(&joiner, &ui::net::Joiner::failed, &joiner,
+    void watch(ui::network::Joiner& joiner) {
+        QObject::connect(&joiner, &ui::network::Joiner::joined, &joiner,
+                         [this](ui::network::Link* link) { joined.push_back(link); });
+        QObject::connect(&joiner, &ui::network::Joiner::failed, &joiner,
                          [this](QString why) { turnedAway.push_back(why); });
     }
     bool settled() const { return joined.size() + turnedAway.size() > 0; }
@@ -60,15 +60,15 @@ struct Attempts {
 
 // A joiner whose attempt is watched.
 struct WatchedJoiner {
-    explicit WatchedJoiner(ui::net::JoinerTiming timing = {}) : joiner(timing) { attempts.watch(joiner); }
+    explicit WatchedJoiner(ui::network::JoinerTiming timing = {}) : joiner(timing) { attempts.watch(joiner); }
     // Tries and waits for the outcome.
     void join(const QString& address, quint16 port, const std::string& code = kCode) {
         joiner.connectTo(address, port, code);
         EXPECT_TRUE(WaitUntil([this] { return attempts.settled(); }));
     }
-    ui::net::Link* link() const { return attempts.joined.empty() ? nullptr : attempts.joined.front(); }
+    ui::network::Link* link() const { return attempts.joined.empty() ? nullptr : attempts.joined.front(); }
 
-    ui::net::Joiner joiner;
+    ui::network::Joiner joiner;
     Attempts attempts;
 };
 
@@ -76,11 +76,11 @@ struct WatchedJoiner {
 class RawTlsPeer {
 public:
     void connect(quint16 port, const std::string& code = kCode) {
-        socket_.setSslConfiguration(ui::net::TlsConfiguration());
-        const QByteArray key = ui::net::PreSharedKey(code);
+        socket_.setSslConfiguration(ui::network::TlsConfiguration());
+        const QByteArray key = ui::network::PreSharedKey(code);
         QObject::connect(&socket_, &QSslSocket::preSharedKeyAuthenticationRequired, &socket_,
                          [key](QSslPreSharedKeyAuthenticator* authenticator) {
-                             authenticator->setIdentity(ui::net::kPskIdentity);
+                             authenticator->setIdentity(ui::network::kPskIdentity);
                              authenticator->setPreSharedKey(key);
                          });
         socket_.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);

@@ -13,8 +13,8 @@
 namespace dunivo::test {
 namespace {
 
-using ui::net::Address;
-using ui::net::kGamePort;
+using ui::network::Address;
+using ui::network::kGamePort;
 
 struct AddressCase {
     const char* name;
@@ -25,7 +25,7 @@ struct AddressCase {
 class Addresses : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(Addresses, AreReadAsTheHostAndThePort) {
-    const std::optional<Address> address = ui::net::ParseAddress(GetParam().text);
+    const std::optional<Address> address = ui::network::ParseAddress(GetParam().text);
     ASSERT_EQ(address.has_value(), GetParam().address.has_value());
     if (address) {
         EXPECT_EQ(address->host, GetParam().address->host);
@@ -66,13 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
 struct AnswerCase {
     const char* name;
     QByteArray datagram;
-    std::optional<ui::net::Answer> answer;
+    std::optional<ui::network::Answer> answer;
 };
 
 class Answers : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(Answers, AreTakenOnlyInTheirExactForm) {
-    const std::optional<ui::net::Answer> answer = ui::net::ParseAnswer(GetParam().datagram);
+    const std::optional<ui::network::Answer> answer = ui::network::ParseAnswer(GetParam().datagram);
     ASSERT_EQ(answer.has_value(), GetParam().answer.has_value());
     if (answer) {
         EXPECT_EQ(answer->name, GetParam().answer->name);
@@ -85,12 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AnswerCase{.name = "Host",
                    .datagram = "dunivo-game 1 47310 pc-u_okna.local",
-                   .answer = ui::net::Answer{"pc-u_okna.local", 47310}},
-        AnswerCase{.name = "LowestPort", .datagram = "dunivo-game 1 1 a", .answer = ui::net::Answer{"a", 1}},
-        AnswerCase{.name = "HighestPort", .datagram = "dunivo-game 1 65535 a", .answer = ui::net::Answer{"a", 65535}},
+                   .answer = ui::network::Answer{"pc-u_okna.local", 47310}},
+        AnswerCase{.name = "LowestPort", .datagram = "dunivo-game 1 1 a", .answer = ui::network::Answer{"a", 1}},
+        AnswerCase{.name = "HighestPort", .datagram = "dunivo-game 1 65535 a", .answer = ui::network::Answer{"a", 65535}},
         AnswerCase{.name = "LongestName",
                    .datagram = "dunivo-game 1 5 " + QByteArray(63, 'n'),
-                   .answer = ui::net::Answer{QString(63, 'n'), 5}},
+                   .answer = ui::network::Answer{QString(63, 'n'), 5}},
         AnswerCase{.name = "NameTooLong", .datagram = "dunivo-game 1 5 " + QByteArray(64, 'n'), .answer = std::nullopt},
         AnswerCase{.name = "TooLong", .datagram = "dunivo-game 1 5 " + QByteArray(90, 'n'), .answer = std::nullopt},
         AnswerCase{.name = "OtherVersion", .datagram = "dunivo-game 2 47310 pc", .answer = std::nullopt},

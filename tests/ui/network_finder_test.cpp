@@ -22,8 +22,8 @@ namespace dunivo::test {
 namespace {
 
 using namespace std::chrono_literals;
-using ui::net::Finder;
-using ui::net::Host;
+using ui::network::Finder;
+using ui::network::Host;
 
 struct Sighting {
     QString name;
@@ -47,7 +47,7 @@ struct Sightings {
 TEST(Finder, FindsAWaitingHostOnThisMachineOnceAnAddressHoweverOftenItAsks) {
     Host host(kCode, 0);
     ASSERT_TRUE(host.listen());
-    Finder finder(ui::net::kFinderPort, 10ms);
+    Finder finder(ui::network::kFinderPort, 10ms);
     Sightings sightings(finder, host.port());
     ASSERT_TRUE(finder.start());
     const auto seenOnLoopback = [&] {
@@ -77,7 +77,7 @@ TEST(Finder, AHostWithAnOpponentNoLongerAnswers) {
     // Another host that still waits shows that the question got through.
     Host waiting(kCode, 0);
     ASSERT_TRUE(waiting.listen());
-    Finder finder(ui::net::kFinderPort, 10ms);
+    Finder finder(ui::network::kFinderPort, 10ms);
     Sightings playing(finder, host.port());
     Sightings stillWaiting(finder, waiting.port());
     ASSERT_TRUE(finder.start());
@@ -87,15 +87,15 @@ TEST(Finder, AHostWithAnOpponentNoLongerAnswers) {
 }
 
 // The host's side on a port of this test's own, so that only it hears what is sent there.
-TEST(Announcer, AnswersOnlyTheExactQuestion) {
+TEST(Responder, AnswersOnlyTheExactQuestion) {
     QUdpSocket asker;
     ASSERT_TRUE(asker.bind(QHostAddress::LocalHost, 0));
     QUdpSocket probe;
     ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
     const quint16 queryPort = probe.localPort();
     probe.close();
-    ui::net::Announcer announcer(queryPort);
-    ASSERT_TRUE(announcer.start(4321));
+    ui::network::Responder responder(queryPort);
+    ASSERT_TRUE(responder.start(4321));
     for (const QByteArray& wrong : {QByteArray("dunivo-find 2"), QByteArray("dunivo-find 1 "),
                                     QByteArray("dunivo-find 1") + QByteArray(200, ' ')}) {
         asker.writeDatagram(wrong, QHostAddress::LocalHost, queryPort);
@@ -104,18 +104,18 @@ TEST(Announcer, AnswersOnlyTheExactQuestion) {
     ASSERT_TRUE(WaitUntil([&] { return asker.hasPendingDatagrams(); }));
     QByteArray answer(200, '\0');
     answer.resize(asker.readDatagram(answer.data(), answer.size()));
-    const auto parsed = ui::net::ParseAnswer(answer);
+    const auto parsed = ui::network::ParseAnswer(answer);
     ASSERT_TRUE(parsed.has_value()) << answer.toStdString();
     EXPECT_EQ(parsed->port, 4321);
     QTest::qWait(20);
     EXPECT_FALSE(asker.hasPendingDatagrams());
-    announcer.stop();
+    responder.stop();
 }
 
 TEST(PortMapping, WithoutARouterReportsUnavailableWithinItsSearch) {
-    ui::net::PortMapping mapping(47399, 100ms);
-    QSignalSpy mapped(&mapping, &ui::net::PortMapping::mapped);
-    QSignalSpy unavailable(&mapping, &ui::net::PortMapping::unavailable);
+    ui::network::PortMapping mapping(47399, 100ms);
+    QSignalSpy mapped(&mapping, &ui::network::PortMapping::mapped);
+    QSignalSpy unavailable(&mapping, &ui::network::PortMapping::unavailable);
     mapping.start();
     ASSERT_TRUE(WaitUntil([&] { return unavailable.count() == 1; }));
     EXPECT_EQ(mapped.count(), 0);
@@ -124,8 +124,8 @@ TEST(PortMapping, WithoutARouterReportsUnavailableWithinItsSearch) {
 TEST(PortMapping, GoesWhileStillSearchingWithoutTellingAnyone) {
     bool told = false;
     {
-        ui::net::PortMapping mapping(47399, 100ms);
-        QObject::connect(&mapping, &ui::net::PortMapping::unavailable, [&] { told = true; });
+        ui::network::PortMapping mapping(47399, 100ms);
+        QObject::connect(&mapping, &ui::network::PortMapping::unavailable, [&] { told = true; });
         mapping.start();
     }
     QCoreApplication::processEvents();

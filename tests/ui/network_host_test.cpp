@@ -23,9 +23,9 @@ namespace dunivo::test {
 namespace {
 
 using namespace std::chrono_literals;
-using ui::net::Host;
-using ui::net::HostTiming;
-using ui::net::JoinerTiming;
+using ui::network::Host;
+using ui::network::HostTiming;
+using ui::network::JoinerTiming;
 
 class Hosting : public ::testing::Test {
 protected:

@@ -18,11 +18,11 @@
 namespace dunivo::test {
 namespace {
 
-using ui::net::Host;
-using ui::net::HostTiming;
-using ui::net::JoinerTiming;
-using ui::net::Link;
-using ui::net::LinkTiming;
+using ui::network::Host;
+using ui::network::HostTiming;
+using ui::network::JoinerTiming;
+using ui::network::Link;
+using ui::network::LinkTiming;
 
 class Loopback : public ::testing::TestWithParam<const char*> {};
 
@@ -60,15 +60,15 @@ INSTANTIATE_TEST_SUITE_P(, Loopback, ::testing::Values("127.0.0.1", "::1"),
                          [](const auto& info) { return std::string(info.index == 0 ? "IPv4" : "IPv6"); });
 
 TEST(NetworkKey, DependsOnEveryDigitAndIsOnlyTheHash) {
-    const QByteArray key = ui::net::PreSharedKey(kCode);
+    const QByteArray key = ui::network::PreSharedKey(kCode);
     EXPECT_EQ(key.size(), 32);
-    EXPECT_NE(key, ui::net::PreSharedKey(kOtherCode));
-    EXPECT_NE(key, ui::net::PreSharedKey("023456789012345"));
+    EXPECT_NE(key, ui::network::PreSharedKey(kOtherCode));
+    EXPECT_NE(key, ui::network::PreSharedKey("023456789012345"));
     EXPECT_FALSE(key.contains(QByteArray(kCode)));
 }
 
 TEST(NetworkCiphers, OnlyEphemeralKeyExchangesWithSealedRecordsAreOffered) {
-    const QList<QSslCipher> ciphers = ui::net::TlsConfiguration().ciphers();
+    const QList<QSslCipher> ciphers = ui::network::TlsConfiguration().ciphers();
     ASSERT_FALSE(ciphers.isEmpty());
     for (const QSslCipher& cipher : ciphers) {
         EXPECT_TRUE(cipher.name().startsWith("ECDHE-PSK-")) << cipher.name().toStdString();

@@ -7,7 +7,7 @@
 #include <QSysInfo>
 #include <cstddef>
 
-namespace dunivo::ui::net {
+namespace dunivo::ui::network {
 
 namespace {
 
@@ -76,19 +76,19 @@ std::optional<Answer> ParseAnswer(const QByteArray& datagram) {
     return Answer{QString::fromLatin1(name), quint16(number)};
 }
 
-Announcer::Announcer(quint16 queryPort, QObject* parent) : QObject(parent), queryPort_(queryPort) {
-    connect(&socket_, &QUdpSocket::readyRead, this, &Announcer::answer);
+Responder::Responder(quint16 queryPort, QObject* parent) : QObject(parent), queryPort_(queryPort) {
+    connect(&socket_, &QUdpSocket::readyRead, this, &Responder::answer);
 }
 
-bool Announcer::start(quint16 gamePort) {
+bool Responder::start(quint16 gamePort) {
     answer_ = kAnswerStart + QByteArray::number(gamePort) + ' ' + MachineName();
     if (socket_.state() == QAbstractSocket::BoundState) return true;
     return socket_.bind(QHostAddress::AnyIPv4, queryPort_, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
 }
 
-void Announcer::stop() { socket_.close(); }
+void Responder::stop() { socket_.close(); }
 
-void Announcer::answer() {
+void Responder::answer() {
     while (socket_.hasPendingDatagrams()) {
         quint16 senderPort = 0;
         const auto datagram = ReadDatagram(socket_, &senderPort);
@@ -131,4 +131,4 @@ void Finder::read() {
     }
 }
 
-}  // namespace dunivo::ui::net
+}  // namespace dunivo::ui::network

@@ -15,7 +15,7 @@
 // Finding a waiting host on the local network: the joiner broadcasts a question, every host
 // that waits for an opponent answers with its port and the machine's name, and never with
 // anything of the join code.
-namespace dunivo::ui::net {
+namespace dunivo::ui::network {
 
 inline constexpr quint16 kFinderPort = 47311;
 
@@ -29,10 +29,10 @@ struct Answer {
 std::optional<Answer> ParseAnswer(const QByteArray& datagram);
 
 // The host's side: answers the question while started.
-class Announcer : public QObject {
+class Responder : public QObject {
     Q_OBJECT
 public:
-    explicit Announcer(quint16 queryPort = kFinderPort, QObject* parent = nullptr);
+    explicit Responder(quint16 queryPort = kFinderPort, QObject* parent = nullptr);
     // Shares the port, so that several hosts on one machine all hear the question.
     bool start(quint16 gamePort);
     void stop();
@@ -68,4 +68,4 @@ private:
     std::set<std::pair<QString, quint16>> seen_;
 };
 
-}  // namespace dunivo::ui::net
+}  // namespace dunivo::ui::network

@@ -6,7 +6,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpSocket>
-namespace dunivo::ui::net {
+namespace dunivo::ui::network {
 
 namespace {
 
@@ -77,7 +77,7 @@ Host::~Host() {
 
 bool Host::listen() {
     if (failures_ >= kTries || !gate_->listen(QHostAddress::Any, port_)) return false;
-    announcer_.start(gate_->serverPort());
+    responder_.start(gate_->serverPort());
     return true;
 }
 
@@ -142,7 +142,7 @@ void Host::admit() {
             continue;
         }
         rejoinWindow_.stop();
-        announcer_.stop();
+        responder_.stop();
         peer_ = new Link(socket, timing_.link, this);
         connect(peer_, &Link::lost, this, &Host::peerLost);
         Q_EMIT joined(peer_);
@@ -151,14 +151,14 @@ void Host::admit() {
 
 void Host::peerLost() {
     if (!gate_->isListening()) return;
-    announcer_.start(gate_->serverPort());
+    responder_.start(gate_->serverPort());
     rejoinWindow_.start();
 }
 
 void Host::stopListening() {
     gate_->close();
-    announcer_.stop();
+    responder_.stop();
     rejoinWindow_.stop();
 }
 
-}  // namespace dunivo::ui::net
+}  // namespace dunivo::ui::network

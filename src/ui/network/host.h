@@ -20,7 +20,7 @@
 
 class QSslSocket;
 
-namespace dunivo::ui::net {
+namespace dunivo::ui::network {
 
 class Gate;
 
@@ -58,7 +58,7 @@ public:
 
 Q_SIGNALS:
     // A peer that has the code. The link is the host's child; it stays, ended, once lost.
-    void joined(dunivo::ui::net::Link* link);
+    void joined(dunivo::ui::network::Link* link);
     // Each attempt turned away, with a Czech sentence for the player.
     void refused(QString reason);
     void locked();
@@ -80,7 +80,7 @@ private:
     HostTiming timing_;
     int failures_ = 0;
     std::unique_ptr<Gate> gate_;
-    Announcer announcer_;
+    Responder responder_;
     QPointer<Link> peer_;
     QTimer rejoinWindow_;
     // The connections in their handshake, each with whether it failed on the key (rather
@@ -88,4 +88,4 @@ private:
     std::map<const QObject*, bool> handshaking_;
 };
 
-}  // namespace dunivo::ui::net
+}  // namespace dunivo::ui::network

@@ -5,7 +5,7 @@
 #include <QSslPreSharedKeyAuthenticator>
 #include <QSslSocket>
 
-namespace dunivo::ui::net {
+namespace dunivo::ui::network {
 
 namespace {
 
@@ -121,4 +121,4 @@ void Joiner::fail(const QString& reason) {
     Q_EMIT failed(reason);
 }
 
-}  // namespace dunivo::ui::net
+}  // namespace dunivo::ui::network

@@ -16,7 +16,7 @@
 
 class QSslSocket;
 
-namespace dunivo::ui::net {
+namespace dunivo::ui::network {
 
 struct Address {
     QString host;
@@ -44,7 +44,7 @@ public:
 
 Q_SIGNALS:
     // The link is the joiner's child.
-    void joined(dunivo::ui::net::Link* link);
+    void joined(dunivo::ui::network::Link* link);
     // A Czech sentence for the player.
     void failed(QString reason);
 
@@ -58,4 +58,4 @@ private:
     QTimer deadline_;
 };
 
-}  // namespace dunivo::ui::net
+}  // namespace dunivo::ui::network

@@ -4,7 +4,7 @@
 #include <QSslSocket>
 #include <algorithm>
 
-namespace dunivo::ui::net {
+namespace dunivo::ui::network {
 
 namespace {
 
@@ -98,4 +98,4 @@ void Link::arm() {
     heartbeat_.start(std::max(std::chrono::milliseconds(0), std::min(untilPing, untilSilence)));
 }
 
-}  // namespace dunivo::ui::net
+}  // namespace dunivo::ui::network

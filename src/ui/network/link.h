@@ -12,7 +12,7 @@
 
 class QSslSocket;
 
-namespace dunivo::ui::net {
+namespace dunivo::ui::network {
 
 struct LinkTiming {
     // Nothing sent for this long: send a ping, so that the peer hears from us.
@@ -66,4 +66,4 @@ private:
     QTimer heartbeat_;
 };
 
-}  // namespace dunivo::ui::net
+}  // namespace dunivo::ui::network

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-namespace dunivo::ui::net {
+namespace dunivo::ui::network {
 
 namespace {
 
@@ -159,4 +159,4 @@ void PortMapping::start() {
     });
 }
 
-}  // namespace dunivo::ui::net
+}  // namespace dunivo::ui::network

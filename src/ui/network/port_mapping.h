@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-namespace dunivo::ui::net {
+namespace dunivo::ui::network {
 
 // Asks the router (UPnP) to pass the game port through to this machine, so that an opponent
 // from outside the local network can join. It all happens in a worker thread, since a router
@@ -39,4 +39,4 @@ private:
     std::thread worker_;
 };
 
-}  // namespace dunivo::ui::net
+}  // namespace dunivo::ui::network

@@ -6,7 +6,7 @@
 #include <QSslCipher>
 #include <QSslSocket>
 
-namespace dunivo::ui::net {
+namespace dunivo::ui::network {
 
 QByteArray PreSharedKey(const std::string& code15) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -30,4 +30,4 @@ QSslConfiguration TlsConfiguration() {
     return configuration;
 }
 
-}  // namespace dunivo::ui::net
+}  // namespace dunivo::ui::network

@@ -7,7 +7,7 @@
 #include <string>
 
 // What both ends of a duel's connection agree on before a word of the game is said.
-namespace dunivo::ui::net {
+namespace dunivo::ui::network {
 
 inline constexpr quint16 kGamePort = 47310;
 
@@ -24,4 +24,4 @@ QByteArray PreSharedKey(const std::string& code15);
 // against offline, and a plain-key suite can never be agreed.
 QSslConfiguration TlsConfiguration();
 
-}  // namespace dunivo::ui::net
+}  // namespace dunivo::ui::network

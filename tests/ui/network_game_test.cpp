@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "app.h"
+#include "digest.h"
+#include "network/host_dialog.h"
+#include "network/join_dialog.h"
+#include "private_config.h"
+#include "window/main_window.h"
+#include "window/playfield_widget.h"
+
+namespace dunivo::test {
+namespace {
+
+template <typename T>
+T* Find(QWidget& window, const QString& accessibleName = {}) {
+    for (T* widget : window.findChildren<T*>())
+        if (accessibleName.isEmpty() || widget->accessibleName() == accessibleName) return widget;
+    return nullptr;
+}
+
+QPushButton* Button(QWidget& window, const QString& text) {
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->text() == text) return button;
+    return nullptr;
+}
+
+// The key reaches the window's game as the platform delivers it: to the focused widget of
+// the active window.
+void Press(ui::App& app, int key) {
+    app.window().activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.window().isActiveWindow(); }, 1000));
+    app.window().playfield()->setFocus();
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    }
+}
+
+bool Settled(ui::App& app) { return app.game().Flying == kFalse && app.window().idle(); }
+
+// Two windows, each with its own game, session and connection, as two machines have them:
+// the host waits with its code, the joiner types it, and they play shot after shot by the
+// keys of whichever side is to play. After every flight both fields are the same.
+TEST(NetworkGame, TwoWindowsPlayAGameOverLoopbackWithTheSameFieldAfterEveryShot) {
+    PrivateConfig config;
+    QDir().mkpath(config.path() + "/Dunivo");
+    QFile settings(config.path() + "/Dunivo/Dunivo.conf");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Settings]\nSpeed=1\nPong=1\nNext=0\n");
+    settings.close();
+
+    ui::App host(ui::Launch{.mode = ui::Launch::Mode::Host, .address = {}, .file = {}});
+    ui::App joiner(ui::Launch{.mode = ui::Launch::Mode::Join, .address = {}, .file = {}});
+    ASSERT_TRUE(host.start());
+    ASSERT_TRUE(joiner.start());
+
+    QPointer<ui::HostDialog> box;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = Find<ui::HostDialog>(host.window())) && box->isVisible(); }));
+    const QString code = Find<QLabel>(*box, "Kód hry")->text().remove(' ');
+    const QString addresses = Find<QLabel>(*box, "Adresy tohoto počítače")->text();
+    const QString port = addresses.section('\n', 0, 0).section(':', -1);
+    EXPECT_EQ(code.size(), 15);
+
+    QPointer<ui::JoinDialog> join;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (join = Find<ui::JoinDialog>(joiner.window())) && join->isVisible(); }));
+    const QList<QLineEdit*> fields = join->findChildren<QLineEdit*>();
+    ASSERT_EQ(fields.size(), 2);
+    fields[0]->setText("127.0.0.1:" + port);
+    fields[1]->setText(code);
+    Button(*join, "Připojit")->click();
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return host.window().windowTitle() == "Dunivo - Dva hráči" &&
+                   joiner.window().windowTitle() == "Dunivo - Dva hráči" && !box && !join;
+        },
+        10000))
+        << host.window().windowTitle().toStdString() << " / " << joiner.window().windowTitle().toStdString();
+    // The joiner plays by the host's rules.
+    EXPECT_EQ(joiner.game().Pong, 1);
+    EXPECT_EQ(net::FieldDigest(host.game()), net::FieldDigest(joiner.game()));
+
+    for (int shot = 0; shot < 6; ++shot) {
+        SCOPED_TRACE(shot);
+        ui::App& playing = host.game().IsRedTurn != kFalse ? host : joiner;
+        ui::App& waiting = &playing == &host ? joiner : host;
+        // Not the waiting side's turn: its keys do nothing.
+        const int angle = waiting.game().scrAngle.Value();
+        Press(waiting, Qt::Key_Left);
+        EXPECT_EQ(waiting.game().scrAngle.Value(), angle);
+
+        for (int key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Left}) Press(playing, key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return waiting.game().scrPower.Value() == playing.game().scrPower.Value(); }));
+        Press(playing, Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Settled(host) && Settled(joiner) &&
+                       net::FieldDigest(host.game()) == net::FieldDigest(joiner.game());
+            },
+            20000));
+        EXPECT_EQ(host.game().lblRedScore.Caption, joiner.game().lblRedScore.Caption);
+        EXPECT_EQ(host.game().lblBlueScore.Caption, joiner.game().lblBlueScore.Caption);
+    }
+
+    // F2 on the joiner: its game goes on against the computer, and the host is told.
+    QTest::keyClick(&joiner.window(), Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QMessageBox* message : host.window().findChildren<QMessageBox*>())
+            if (message->text().contains("Soupeř přešel ke hře proti počítači.")) return true;
+        return false;
+    }));
+}
+
+}  // namespace
+}  // namespace dunivo::test
