@@ -166,8 +166,8 @@ inline const std::vector<Moment>& Moments() {
     return moments;
 }
 
-// The other ways to end, as the user takes them; none of them reaches the main window while a
-// modal box is open.
+// The user's ways to end, as the user takes them; none of them reaches the main window while
+// a modal box is open.
 inline void EndBy(ui::App& app, const QByteArray& way) {
     if (way == "close button") {
         app.window().close();
