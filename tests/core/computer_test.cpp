@@ -157,6 +157,7 @@ TEST(ComputerLaterShot, CorrectsFromWhereTheLastShellEnded) {
         {"10 below red's top is no near miss", 100, 500, 120, 260, -30, 500, 30, -30, 530},
         {"left the field at the left edge", 100, 500, -3, 300, -30, 500, 15, -30, 485},
         {"left the field at the left edge, largest step", 100, 500, -3, 300, -30, 500, 54, -30, 446},
+        {"left the field at the right edge", 100, 500, 640, 300, -30, 500, 15, -23, 565},
         {"power 60 falls by 20 to the end", 100, 500, -3, 300, -30, 60, 20, -30, 40},
         {"power 60 cannot fall by 21", 100, 500, -3, 300, -30, 60, 21, -30, 60},
         {"960 near blue: +50 fails, +15 fits", 100, 500, 490, 255, -30, 960, 15, -23, 975},

@@ -171,6 +171,7 @@ TEST(Destruction, TheComputerLaughsAtAboutOneInThreeOfItsWinsAndOnlyThen) {
         {"single player, red destroyed", kFalse, kTrue, 0.28, 0.39},
         {"single player, blue destroyed", kFalse, kFalse, 0, 0},
         {"two players, red destroyed", kTrue, kTrue, 0, 0},
+        {"two players, blue destroyed", kTrue, kFalse, 0, 0},
     };
     constexpr int kTrials = 3000;
     for (const Case& c : cases) {
@@ -212,34 +213,37 @@ TEST(Destruction, TheComputerLaughsWhenItsDrawIsOne) {
 // from (100, 50) to (116, 356), its right and bottom edges included, both while the
 // explosion shows and once the wreck is left.
 TEST(Destruction, ClearsThreeHundredRowsAboveTheTankAcrossItsWidth) {
-    Harness h;
-    h.game.Form_Load();
-    Game& game = h.game;
-    game.TankRed.Move(100, 350);
-    game.pctField.Box(98, 40, 118, Game::kFieldHeight - 1, kBlack);
-    // Whether the cleared box is sky and all round it still black, but for the picture
-    // whose top-left is at (100, pictureTop).
-    auto cleared = [&game](const HandDrawn& picture, int pictureTop) -> testing::AssertionResult {
-        if (auto shown = Shows(game.pctField, 100, pictureTop, picture); !shown) return shown;
-        for (int y = 40; y < Game::kFieldHeight; ++y)
-            for (int x = 98; x <= 118; ++x) {
-                if (x >= 100 && x < 100 + picture.width() && y >= pictureTop && y < pictureTop + picture.height())
-                    continue;
-                const Colour want = x >= 100 && x <= 116 && y >= 50 && y <= 356 ? kSkyCyan : kBlack;
-                if (game.pctField.PixelAt(x, y) != want)
-                    return testing::AssertionFailure()
-                           << "(" << x << "," << y << ") is " << std::hex << game.pctField.PixelAt(x, y);
-            }
-        return testing::AssertionSuccess();
-    };
-    bool waited = false;
-    h.pump.duringNextWait([&] {
-        waited = true;
-        EXPECT_TRUE(cleared(RedExplosion(), 344));
-    });
-    game.KillTank(kTrue);
-    EXPECT_TRUE(waited);
-    EXPECT_TRUE(cleared(RedWreck(), 350));
+    for (const Side& side : {kRed, kBlue}) {
+        SCOPED_TRACE(side.name);
+        Harness h;
+        h.game.Form_Load();
+        Game& game = h.game;
+        (game.*side.tank).Move(100, 350);
+        game.pctField.Box(98, 40, 118, Game::kFieldHeight - 1, kBlack);
+        // Whether the cleared box is sky and all round it still black, but for the picture
+        // whose top-left is at (100, pictureTop).
+        auto cleared = [&game](const HandDrawn& picture, int pictureTop) -> testing::AssertionResult {
+            if (auto shown = Shows(game.pctField, 100, pictureTop, picture); !shown) return shown;
+            for (int y = 40; y < Game::kFieldHeight; ++y)
+                for (int x = 98; x <= 118; ++x) {
+                    if (x >= 100 && x < 100 + picture.width() && y >= pictureTop && y < pictureTop + picture.height())
+                        continue;
+                    const Colour want = x >= 100 && x <= 116 && y >= 50 && y <= 356 ? kSkyCyan : kBlack;
+                    if (game.pctField.PixelAt(x, y) != want)
+                        return testing::AssertionFailure()
+                               << "(" << x << "," << y << ") is " << std::hex << game.pctField.PixelAt(x, y);
+                }
+            return testing::AssertionSuccess();
+        };
+        bool waited = false;
+        h.pump.duringNextWait([&] {
+            waited = true;
+            EXPECT_TRUE(cleared(side.explosion, 344));
+        });
+        game.KillTank(side.red);
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(cleared(side.wreck, 350));
+    }
 }
 
 TEST(Destruction, AutoNextStartsTheNextGameAfterOneSecond) {

@@ -155,7 +155,21 @@ TEST_F(Flight, EachTickMovesTheShellAFifthOfItsVelocityThenAppliesGravity) {
     EXPECT_EQ(at(301, 98), kSkyCyan) << "no trail";
 }
 
-TEST_F(Flight, GroundHitCutsACraterAndPassesTheTurn) {
+struct Shooter {
+    const char* name;
+    Flag red;  // fires
+    const char* next;
+    int nextAngle;
+    const char* nextFire;
+};
+
+void PrintTo(const Shooter& c, std::ostream* os) { *os << c.name; }
+
+class GroundHit : public Flight, public ::testing::WithParamInterface<Shooter> {};
+
+TEST_P(GroundHit, CutsACraterAndPassesTheTurn) {
+    const Shooter& side = GetParam();
+    game.SetupTurn(side.red);
     launch(300, 280, {0, 0});
     fly();
     const int px = CInt(game.ShotX / 15), py = CInt(game.ShotY / 15);
@@ -176,11 +190,18 @@ TEST_F(Flight, GroundHitCutsACraterAndPassesTheTurn) {
     EXPECT_FALSE(game.tmTimer.Enabled);
     EXPECT_EQ(game.Flying, kFalse);
     EXPECT_EQ(game.pctField.mousePointer, MousePointer::Arrow);
-    EXPECT_EQ(game.IsRedTurn, kFalse);
-    EXPECT_EQ(game.lblStat.Caption, "Hraje modrý tank");
-    EXPECT_EQ(game.scrAngle.Value(), -30);
-    EXPECT_EQ(h.sound.count("FireB"), 0);
+    EXPECT_EQ(game.IsRedTurn, Not(side.red));
+    EXPECT_EQ(game.lblStat.Caption, side.next);
+    EXPECT_EQ(game.scrAngle.Value(), side.nextAngle);
+    EXPECT_EQ(h.sound.count(side.nextFire), 0);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, GroundHit, ::testing::Values(
+    Shooter{.name = "Red",  .red = kTrue,  .next = "Hraje modrý tank",   .nextAngle = -30, .nextFire = "FireB"},
+    Shooter{.name = "Blue", .red = kFalse, .next = "Hraje červený tank", .nextAngle = 30,  .nextFire = "FireR"}),
+    CaseName());
+// clang-format on
 
 // Between the shell's start and its end, a landing leaves its mark only within the crater
 // of radius 10 round where it came down.
@@ -421,6 +442,8 @@ INSTANTIATE_TEST_SUITE_P(, TankHit, ::testing::Values(
     // Tick 11 leaves a vertical speed of exactly 10: not yet a hit.
     TankColours{.name = "RisingTenAtTick11",         .red = false, .blue = true,  .vy = 120,   .ticks = 12, .crash = "CrashB", .loser = kFalse},
     TankColours{.name = "FallingTenAtTick11",        .red = false, .blue = true,  .vy = 100,   .ticks = 12, .crash = "CrashB", .loser = kFalse},
+    TankColours{.name = "RedRisingTenAtTick11",      .red = true,  .blue = false, .vy = 120,   .ticks = 12, .crash = "CrashR", .loser = kTrue},
+    TankColours{.name = "RedFallingTenAtTick11",     .red = true,  .blue = false, .vy = 100,   .ticks = 12, .crash = "CrashR", .loser = kTrue},
     // 10.5 rounds to 10, half to even.
     TankColours{.name = "RisingTenAndAHalfAtTick11", .red = false, .blue = true,  .vy = 120.5, .ticks = 12, .crash = "CrashB", .loser = kFalse}),
     CaseName());
@@ -519,10 +542,11 @@ TEST_P(LastShot, IsWhereBluesShellLandedAndRedsFlightsLeaveIt) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(, LastShot, ::testing::Values(
-    Remembered{.name = "Red",          .red = kTrue,  .pong = 0, .startX = 301.5, .startY = 296.5, .vx = 0,    .x = 7,   .y = 8},
-    Remembered{.name = "Blue",         .red = kFalse, .pong = 0, .startX = 301.5, .startY = 296.5, .vx = 0,    .x = 302, .y = 296},
-    // Wraps to the right edge and lands there in the same tick.
-    Remembered{.name = "BlueWrapping", .red = kFalse, .pong = 1, .startX = 1,     .startY = 300,   .vx = -150, .x = -1,  .y = 300}),
+    Remembered{.name = "Red",                    .red = kTrue,  .pong = 0, .startX = 301.5, .startY = 296.5, .vx = 0, .x = 7,   .y = 8},
+    Remembered{.name = "Blue",                   .red = kFalse, .pong = 0, .startX = 301.5, .startY = 296.5, .vx = 0, .x = 302, .y = 296},
+    // Wraps to the other edge and lands there in the same tick.
+    Remembered{.name = "BlueWrappingAtTheLeft",  .red = kFalse, .pong = 1, .startX = 1,   .startY = 300, .vx = -150, .x = -1,  .y = 300},
+    Remembered{.name = "BlueWrappingAtTheRight", .red = kFalse, .pong = 1, .startX = 633, .startY = 300, .vx = 150,  .x = 635, .y = 300}),
     CaseName());
 // clang-format on
 

@@ -228,6 +228,7 @@ TEST_F(Keys, SpaceInFlightFiresNoSecondShell) {
 struct BlueTurn {
     const char* name;
     Flag twoPlayers;
+    bool inThePause;  // the keys come inside the computer's pause before its shot, not before it
     int wantAngle, wantPower;
     int wantFireB;
     int wantRepeat;
@@ -245,24 +246,37 @@ TEST_P(KeysInBluesTurn, AreDroppedOnlyWhileTheComputerPlays) {
     game.SetupTurn(kFalse);
     ASSERT_EQ(game.lblStat.Caption, "Hraje modrý tank");
 
-    for (std::int16_t code : {vk::Left, vk::Up, vk::Home, vk::Space}) down(code);
+    bool pressed = false;
+    auto press = [&] {
+        pressed = true;
+        for (std::int16_t code : {vk::Left, vk::Up, vk::Home, vk::Space}) down(code);
 
-    EXPECT_EQ(game.scrAngle.Value(), c.wantAngle);
-    EXPECT_EQ(game.scrPower.Value(), c.wantPower);
-    EXPECT_EQ(game.BlueAim, (AimData{static_cast<std::int16_t>(c.wantAngle), static_cast<std::int16_t>(c.wantPower)}));
-    EXPECT_EQ(h.sound.count("FireB"), c.wantFireB);
-    EXPECT_EQ(game.RepeatCount, c.wantRepeat);
-    EXPECT_EQ(game.KeyHeld, kTrue);
-    up();  // a key-up is never dropped
-    EXPECT_EQ(game.KeyHeld, kFalse);
-    down(vk::Right);
-    EXPECT_EQ(game.KeyHeld, c.twoPlayers);
+        EXPECT_EQ(game.scrAngle.Value(), c.wantAngle);
+        EXPECT_EQ(game.scrPower.Value(), c.wantPower);
+        EXPECT_EQ(game.BlueAim,
+                  (AimData{static_cast<std::int16_t>(c.wantAngle), static_cast<std::int16_t>(c.wantPower)}));
+        EXPECT_EQ(h.sound.count("FireB"), c.wantFireB);
+        EXPECT_EQ(game.RepeatCount, c.wantRepeat);
+        EXPECT_EQ(game.KeyHeld, kTrue);
+        up();  // a key-up is never dropped
+        EXPECT_EQ(game.KeyHeld, kFalse);
+        down(vk::Right);
+        EXPECT_EQ(game.KeyHeld, c.twoPlayers);
+    };
+    if (c.inThePause) {
+        h.pump.duringNextWait(press);
+        game.Enter([this] { game.ComputerTurn(); });
+    } else {
+        press();
+    }
+    EXPECT_TRUE(pressed);
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(, KeysInBluesTurn, ::testing::Values(
-    BlueTurn{.name = "SinglePlayer", .twoPlayers = kFalse, .wantAngle = -30, .wantPower = 400,  .wantFireB = 0, .wantRepeat = 2},
-    BlueTurn{.name = "TwoPlayers",   .twoPlayers = kTrue,  .wantAngle = -31, .wantPower = 1000, .wantFireB = 1, .wantRepeat = 6}),
+    BlueTurn{.name = "SinglePlayer",           .twoPlayers = kFalse, .inThePause = false, .wantAngle = -30, .wantPower = 400,  .wantFireB = 0, .wantRepeat = 2},
+    BlueTurn{.name = "SinglePlayerInThePause", .twoPlayers = kFalse, .inThePause = true,  .wantAngle = -30, .wantPower = 400,  .wantFireB = 0, .wantRepeat = 2},
+    BlueTurn{.name = "TwoPlayers",             .twoPlayers = kTrue,  .inThePause = false, .wantAngle = -31, .wantPower = 1000, .wantFireB = 1, .wantRepeat = 6}),
     CaseName());
 // clang-format on
 

@@ -138,6 +138,8 @@ TEST_F(Flights, EachEndIsKeptAndTheSameEndCountsAgain) {
         {false, 0, 1, 100, {-300, 0}, "Střela vyletěla z bojiště vlevo"},
         // Out at the right on the first tick, then 4 pixels a tick for nine more, down to x 36.
         {true, 1, 633, 290, {300, 0}, "Přes okraj, Dopad 422 bodů vlevo od modrého tanku"},
+        // Out at the left, in again at x 634 and down to x 598.
+        {false, 1, 1, 290, {-300, 0}, "Přes okraj, Dopad 440 bodů vpravo od červeného tanku"},
         {true, 0, 458, 100, {0, 0}, "Zásah, modrý tank zničen"},
         {true, 0, 158, 100, {0, 0}, "Zásah, červený tank zničen"},
     };

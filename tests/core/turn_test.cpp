@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -49,7 +50,8 @@ TEST(Turn, StartUpStoresTheAngleWithTheLayoutPowerFirst) {
 
 struct HandOver {
     const char* name;
-    AimData blue;
+    Flag red;  // the side the turn goes to, from the other
+    AimData aim;
     std::vector<std::string> events;
     bool drawn;
 };
@@ -58,37 +60,47 @@ void PrintTo(const HandOver& c, std::ostream* os) { *os << c.name; }
 
 class TurnHandOver : public ::testing::TestWithParam<HandOver> {};
 
-TEST_P(TurnHandOver, BlueGetsItsOwnAimAndRedKeepsIts) {
+TEST_P(TurnHandOver, TheSideGetsItsOwnAimAndTheOtherKeepsIts) {
     const HandOver& c = GetParam();
+    const bool red = c.red == kTrue;
     Harness h;
     h.game.Form_Load();
     ASSERT_EQ(Aim(h.game.RedAim), "30,400");
-    h.game.BlueAim = c.blue;
+    // The bars show the other side's aim, the fresh one of its game.
+    if (red) h.game.SetupTurn(kFalse);
+    ASSERT_EQ(Aim(h.game.BlueAim), "-30,400");
+    AimData& own = red ? h.game.RedAim : h.game.BlueAim;
+    const AimData& other = red ? h.game.BlueAim : h.game.RedAim;
+    const AimData otherBefore = other;
+    own = c.aim;
     ChangeLog log(h.game);
     h.game.pctField.TakeDirty();
 
-    h.game.SetupTurn(kFalse);
+    h.game.SetupTurn(c.red);
 
     EXPECT_EQ(log.events, c.events);
     EXPECT_EQ(h.game.pctField.TakeDirty().empty(), !c.drawn);
-    EXPECT_EQ(h.game.IsRedTurn, kFalse);
-    EXPECT_EQ(h.game.lblStat.Caption, "Hraje modrý tank");
-    EXPECT_EQ(h.game.lblStat.ForeColor, kPureBlue);
-    EXPECT_EQ(h.game.scrAngle.Value(), c.blue.Angle);
-    EXPECT_EQ(h.game.scrPower.Value(), c.blue.Power);
-    EXPECT_EQ(h.game.lblAng.Caption, std::to_string(90 - std::abs(c.blue.Angle)));
-    EXPECT_EQ(h.game.lblPow.Caption, std::to_string(c.blue.Power));
-    EXPECT_EQ(h.game.BlueAim, c.blue);
-    EXPECT_EQ(Aim(h.game.RedAim), "30,400");
+    EXPECT_EQ(h.game.IsRedTurn, c.red);
+    EXPECT_EQ(h.game.lblStat.Caption, red ? "Hraje červený tank" : "Hraje modrý tank");
+    EXPECT_EQ(h.game.lblStat.ForeColor, red ? kPureRed : kPureBlue);
+    EXPECT_EQ(h.game.scrAngle.Value(), c.aim.Angle);
+    EXPECT_EQ(h.game.scrPower.Value(), c.aim.Power);
+    EXPECT_EQ(h.game.lblAng.Caption, std::to_string(90 - std::abs(c.aim.Angle)));
+    EXPECT_EQ(h.game.lblPow.Caption, std::to_string(c.aim.Power));
+    EXPECT_EQ(own, c.aim);
+    EXPECT_EQ(other, otherBefore);
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(, TurnHandOver, ::testing::Values(
-    // The angle bar's change stores blue's angle with red's power; the power bar then corrects it.
-    HandOver{.name = "BothBarsChange",      .blue = {-45, 700}, .events = {"angle red=30,400 blue=-45,400", "power red=30,400 blue=-45,700"}, .drawn = true},
-    HandOver{.name = "OnlyTheAngleChanges", .blue = {-45, 400}, .events = {"angle red=30,400 blue=-45,400"},                                  .drawn = true},
-    // Bars already showing blue's aim: no change event, nothing stored, nothing drawn.
-    HandOver{.name = "NothingChanges",      .blue = {30, 400},  .events = {},                                                                 .drawn = false}),
+    // The angle bar's change stores the side's angle with the other side's power; the power bar then corrects it.
+    HandOver{.name = "BothBarsChangeForBlue",      .red = kFalse, .aim = {-45, 700}, .events = {"angle red=30,400 blue=-45,400", "power red=30,400 blue=-45,700"}, .drawn = true},
+    HandOver{.name = "OnlyTheAngleChangesForBlue", .red = kFalse, .aim = {-45, 400}, .events = {"angle red=30,400 blue=-45,400"},                                  .drawn = true},
+    // Bars already showing the side's aim: no change event, nothing stored, nothing drawn.
+    HandOver{.name = "NothingChangesForBlue",      .red = kFalse, .aim = {30, 400},  .events = {},                                                                 .drawn = false},
+    HandOver{.name = "BothBarsChangeForRed",       .red = kTrue,  .aim = {45, 700},  .events = {"angle red=45,400 blue=-30,400", "power red=45,700 blue=-30,400"}, .drawn = true},
+    HandOver{.name = "OnlyTheAngleChangesForRed",  .red = kTrue,  .aim = {45, 400},  .events = {"angle red=45,400 blue=-30,400"},                                  .drawn = true},
+    HandOver{.name = "NothingChangesForRed",       .red = kTrue,  .aim = {-30, 400}, .events = {},                                                                 .drawn = false}),
     CaseName());
 // clang-format on
 
@@ -109,27 +121,40 @@ TEST(Turn, AngleLabelShowsTheElevation) {
 }
 
 TEST(Turn, BarsMovedDuringAFlightStoreNothingAndReturnAtTheNextTick) {
-    Harness h;
-    h.game.Form_Load();
-    h.game.Fire();
-    ASSERT_EQ(h.game.Flying, kTrue);
-    h.game.pctField.TakeDirty();
+    struct Side {
+        const char* name;
+        Flag red;
+        AimData Game::*aim;
+        int angle;  // the side's fresh aim
+    };
+    for (const Side& side : {Side{.name = "red", .red = kTrue, .aim = &Game::RedAim, .angle = 30},
+                             Side{.name = "blue", .red = kFalse, .aim = &Game::BlueAim, .angle = -30}}) {
+        SCOPED_TRACE(side.name);
+        Harness h;
+        h.game.Form_Load();
+        h.game.TwoPlayers = kTrue;
+        h.game.SetupTurn(side.red);
+        h.game.Fire();
+        ASSERT_EQ(h.game.Flying, kTrue);
+        h.game.pctField.TakeDirty();
+        const AimData fresh{static_cast<std::int16_t>(side.angle), 400};
 
-    EXPECT_TRUE(h.game.scrAngle.Set(-10));
-    EXPECT_TRUE(h.game.scrPower.Set(900));
-    EXPECT_EQ(h.game.lblAng.Caption, "80");
-    EXPECT_EQ(h.game.lblPow.Caption, "900");
-    EXPECT_EQ(Aim(h.game.RedAim), "30,400");
-    EXPECT_TRUE(h.game.pctField.TakeDirty().empty());
+        EXPECT_TRUE(h.game.scrAngle.Set(-10));
+        EXPECT_TRUE(h.game.scrPower.Set(900));
+        EXPECT_EQ(h.game.lblAng.Caption, "80");
+        EXPECT_EQ(h.game.lblPow.Caption, "900");
+        EXPECT_EQ(h.game.*side.aim, fresh);
+        EXPECT_TRUE(h.game.pctField.TakeDirty().empty());
 
-    // The first tick is far from anything the shell could hit.
-    ASSERT_EQ(h.runTimer(1), 1);
-    ASSERT_EQ(h.game.Flying, kTrue);
-    EXPECT_EQ(h.game.scrAngle.Value(), 30);
-    EXPECT_EQ(h.game.scrPower.Value(), 400);
-    EXPECT_EQ(h.game.lblAng.Caption, "60");
-    EXPECT_EQ(h.game.lblPow.Caption, "400");
-    EXPECT_EQ(Aim(h.game.RedAim), "30,400");
+        // The first tick is far from anything the shell could hit.
+        ASSERT_EQ(h.runTimer(1), 1);
+        ASSERT_EQ(h.game.Flying, kTrue);
+        EXPECT_EQ(h.game.scrAngle.Value(), side.angle);
+        EXPECT_EQ(h.game.scrPower.Value(), 400);
+        EXPECT_EQ(h.game.lblAng.Caption, "60");
+        EXPECT_EQ(h.game.lblPow.Caption, "400");
+        EXPECT_EQ(h.game.*side.aim, fresh);
+    }
 }
 
 TEST(ScrollBar, SetRunsTheHandlerOnlyForANewValueInRange) {

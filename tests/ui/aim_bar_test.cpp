@@ -67,6 +67,7 @@ TEST(AimBars, TheWheelMovesABarThroughTheSameChangeAsAClick) {
         {"the wheel upward", power, [&] { Wheel(power, 1); }, 404, "60", "404"},
         {"the wheel downward, twice", power, [&] { Wheel(power, -2); }, 398, "60", "398"},
         {"the wheel upward over the angle", angle, [&] { Wheel(angle, 1); }, 33, "57", "398"},
+        {"a click on the angle's right arrow", angle, [&] { ClickRightArrow(angle); }, 34, "56", "398"},
     };
     for (const Move& move : moves) {
         move.act();
@@ -75,7 +76,7 @@ TEST(AimBars, TheWheelMovesABarThroughTheSameChangeAsAClick) {
         EXPECT_EQ(game.lblPow.Caption, move.powerShown) << move.what;
     }
     EXPECT_EQ(game.scrPower.Value(), 398);
-    EXPECT_EQ(game.scrAngle.Value(), 33);
+    EXPECT_EQ(game.scrAngle.Value(), 34);
 }
 
 }  // namespace

@@ -41,16 +41,30 @@ TEST_F(DialogWindow, ClickOnTheLongCaptionWorksItsBox) {
     QApplication::processEvents();
     const QImage plain = caption->grab().toImage();
     const QPointF inside(caption->width() / 2.0, caption->height() / 2.0);
-    for (std::uint8_t expected : {1, 0}) {
+    struct Click {
+        const char* name;
+        QPointF release;  // where the button comes up, pressed inside
+        std::uint8_t value;
+        bool focused;  // the box has the focus after it
+    };
+    // Released off the caption, as off a box itself, the click is called off.
+    const Click clicks[] = {
+        {.name = "released outside", .release = {caption->width() + 5.0, inside.y()}, .value = 0, .focused = false},
+        {.name = "released inside", .release = inside, .value = 1, .focused = true},
+        {.name = "released inside again", .release = inside, .value = 0, .focused = true},
+    };
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.name);
         QMouseEvent press(QEvent::MouseButtonPress, inside, caption->mapToGlobal(inside), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, inside, caption->mapToGlobal(inside), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, click.release, caption->mapToGlobal(click.release),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(caption, &press);
         QApplication::sendEvent(caption, &release);
-        EXPECT_EQ(pongBox()->isChecked(), expected == 1);
-        EXPECT_EQ(dialog->chkFire.Value, expected);
-        EXPECT_EQ(window->focusWidget(), pongBox()) << "a click on a box's caption gives the box the focus";
+        EXPECT_EQ(pongBox()->isChecked(), click.value == 1);
+        EXPECT_EQ(dialog->chkFire.Value, click.value);
+        EXPECT_EQ(window->focusWidget() == pongBox(), click.focused)
+            << "a click on a box's caption gives the box the focus";
     }
     EXPECT_EQ(caption->grab().toImage(), plain) << "a focus frame after a click, before any key";
 

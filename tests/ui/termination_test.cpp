@@ -4,28 +4,22 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QMessageBox>
 #include <QObject>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,221 +32,26 @@
 
 #include "app.h"
 #include "child_process.h"
+#include "ending_moments.h"
 #include "platform/termination.h"
 #include "window/setup_dialog_window.h"
 
-// A signal asks the program to end, whatever it is doing: the process exits with 0 at once,
-// nothing of the game runs after it, and the settings file stays as a save left it. Each
-// case of the whole game runs in a child process, which the parent ends with a real SIGTERM.
+// The ends that come as signals (SIGTERM, SIGINT, SIGHUP), from a session manager, `kill` or
+// the terminal: whatever the program is doing, it exits with 0 at once, nothing of the game
+// runs after it, and the settings file stays as a save left it. The whole game and the bare
+// program run in child processes, which the parent ends with real signals; below them, the
+// handlers, the pipe and the hold that carry a signal into the event loop. The user's own ways
+// to end are in user_ends_test.cpp, which plays the same moments.
 namespace dunivo::test {
 namespace {
 
 using ui::App;
 using ui::SetupDialogWindow;
 
-// An end that waits for something (a flight, a dialog, a wait running out) takes seconds; a
-// prompt one takes a tenth of that, and up to a second and more on a machine loaded with
-// other tests, so the bound leaves room for the load.
-#ifdef __SANITIZE_ADDRESS__
-constexpr int kPromptMs = 6000;  // the exit includes the leak check
-#else
-constexpr int kPromptMs = 3000;
-#endif
-
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 QByteArray SettingsText(int speed, int pong = 0, int next = 0) {
     return QString("[Settings]\nNext=%1\nPong=%2\nSpeed=%3\n").arg(next).arg(pong).arg(speed).toUtf8();
-}
-
-// In an order of its own, so that any save, even of the same values, shows.
-QByteArray HandWritten(int speed, int pong = 0, int next = 0) {
-    return QString("[Settings]\nSpeed=%1\nPong=%2\nNext=%3\n").arg(speed).arg(pong).arg(next).toUtf8();
-}
-
-// A settings folder of its own with a file from an earlier run in it.
-class OldSettings {
-public:
-    explicit OldSettings(const QByteArray& text) : text_(text) {
-        QDir().mkpath(dir_.path() + "/Dunivo");
-        QFile file(path());
-        if (file.open(QIODevice::WriteOnly)) file.write(text);
-    }
-    QString home() const { return dir_.path(); }
-    QString path() const { return dir_.path() + "/Dunivo/Dunivo.conf"; }
-    QByteArray contents() const {
-        QFile file(path());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-    }
-    const QByteArray& original() const { return text_; }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray text_;
-};
-
-QProcessEnvironment ConfigHome(const OldSettings& settings) {
-    QProcessEnvironment env;
-    env.insert("XDG_CONFIG_HOME", settings.home());
-    return env;
-}
-
-void SayToParent(const char* line) {
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
-template <typename W>
-W* VisibleTopLevel() {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* w = dynamic_cast<W*>(widget); w != nullptr && w->isVisible()) return w;
-    return nullptr;
-}
-
-// The moments a signal may come at. `arrange` runs as one entry of the event loop: it brings
-// the game there and calls `ready` once it is inside.
-struct Moment {
-    const char* role;
-    int speed;    // of the settings file the child starts with
-    bool frozen;  // nothing may change on the field while the game is there
-    std::function<void(App&, const std::function<void()>& ready)> arrange;
-};
-
-// `ready` inside the wait or modal loop that `entry` goes into.
-void ReadyInside(App& app, const std::function<void()>& ready, const std::function<void(Game&)>& entry) {
-    QTimer::singleShot(0, &app.window(), ready);
-    app.window().enter([&] { entry(app.game()); });
-}
-
-const std::vector<Moment>& Moments() {
-    static const std::vector<Moment> moments{
-        {"flight", 150, false,
-         [](App& s, const std::function<void()>& ready) {
-             s.window().enter([&] { s.game().Form_KeyDown(vk::Space, 0); });
-             ready();  // the flight timer ticks on in the event loop
-         }},
-        {"explosion", 10, true,
-         [](App& s, const std::function<void()>& ready) {
-             ReadyInside(s, ready, [](Game& g) { g.KillTank(kFalse); });
-         }},
-        {"computer's pause", 10, true,
-         [](App& s, const std::function<void()>& ready) {
-             ReadyInside(s, ready, [](Game& g) {
-                 g.SetupTurn(kFalse);
-                 g.ComputerTurn();
-             });
-         }},
-        {"pause before the next game", 10, true,
-         [](App& s, const std::function<void()>& ready) {
-             ReadyInside(s, ready, [](Game& g) {
-                 g.AutoNext = 1;
-                 g.lblStat.Caption = phase::kPatience;
-                 g.Wait(1);
-                 g.Fire();
-             });
-         }},
-        {"settings dialog", 10, true,
-         [](App& s, const std::function<void()>& ready) {
-             QTimer::singleShot(0, &s.window(), [ready] {
-                 // Changed, but neither OK nor Storno: nothing of it may be stored.
-                 SetupDialogWindow* dialog = VisibleTopLevel<SetupDialogWindow>();
-                 if (dialog == nullptr) {
-                     ADD_FAILURE() << "no settings dialog";
-                     return;
-                 }
-                 dialog->findChild<QScrollBar*>()->setValue(99);
-                 for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) box->click();
-                 ready();
-             });
-             s.window().enter([&] { s.game().mnuSetup_Click(); });
-         }},
-        {"message box", 10, true,
-         [](App& s, const std::function<void()>& ready) {
-             QTimer::singleShot(0, &s.window(), [ready] {
-                 if (VisibleTopLevel<QMessageBox>() != nullptr) ready();
-             });
-             s.window().enter([&] { s.game().mnuHelp_Click(); });
-         }},
-        {"short game", 1, false,
-         [](App& s, const std::function<void()>& ready) {
-             // Red's shot and the computer's answer in real time, until red plays again or a
-             // tank is destroyed.
-             s.window().enter([&] { s.game().Form_KeyDown(vk::Space, 0); });
-             auto* poll = new QTimer(&s.window());
-             QObject::connect(poll, &QTimer::timeout, poll, [&s, poll, ready, shots = 0]() mutable {
-                 const Game& g = s.game();
-                 if (g.StatusIs(phase::kFired)) shots |= g.IsRedTurn != kFalse ? 1 : 2;
-                 if ((shots == 3 && g.StatusIs(phase::kRedPlays)) || g.StatusIs(phase::kPressSpace)) {
-                     poll->stop();
-                     ready();
-                 }
-             });
-             poll->start(5);
-         }},
-    };
-    return moments;
-}
-
-// The other ways to end, as the user takes them; none of them reaches the main window while a
-// modal box is open.
-void EndBy(App& app, const QByteArray& way) {
-    if (way == "close button") {
-        app.window().close();
-    } else if (way == "Alt+F4") {
-        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &app.window();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
-        QApplication::sendEvent(target, &press);
-    } else if (way == "End") {
-        for (QAction* action : app.window().findChildren<QAction*>())
-            if (action->text() == "Konec\tAlt+F4") action->trigger();
-    } else {
-        ADD_FAILURE() << "no way to end called " << way.toStdString();
-    }
-}
-
-// The child: brings the game to its moment, says "ready", and lives until the signal ends it
-// (or ends itself there the way DUNIVO_END_BY names).
-void PlayMoment(const Moment& moment) {
-    const QByteArray endBy = qgetenv("DUNIVO_END_BY");
-    App app;
-    app.start();
-    Game& g = app.game();
-    ASSERT_EQ(g.Speed, moment.speed) << "the settings file did not load";
-
-    QObject scope;
-    bool arranged = false;
-    bool ready = false;
-    std::string status;
-    Flag flying = kFalse;
-    std::vector<std::uint32_t> field;
-    QTimer::singleShot(0, &scope, [&] {
-        moment.arrange(app, [&] {
-            ready = true;
-            status = g.lblStat.Caption;
-            flying = g.Flying;
-            field.assign(g.pctField.Bits(), g.pctField.Bits() + g.pctField.Width() * g.pctField.Height());
-            SayToParent("ready");
-            if (!endBy.isEmpty()) QTimer::singleShot(0, &app.window(), [&] { EndBy(app, endBy); });
-        });
-        arranged = true;
-    });
-    QTimer::singleShot(20000, &scope, [] {
-        ADD_FAILURE() << "the end never came";
-        QCoreApplication::exit(1);
-    });
-    EXPECT_EQ(QApplication::exec(), 0);
-
-    EXPECT_TRUE(ready);
-    EXPECT_TRUE(g.Ended());
-    EXPECT_FALSE(app.window().isVisible());
-    EXPECT_FALSE(app.window().wakeTimer().isActive());
-    if (moment.frozen) {
-        EXPECT_TRUE(arranged) << "the entry did not unwind";
-        EXPECT_EQ(g.lblStat.Caption, status) << "the game went on after the end";
-        EXPECT_EQ(g.Flying, flying);
-        EXPECT_TRUE(std::equal(field.begin(), field.end(), g.pctField.Bits())) << "drawn after the end";
-    }
-    EXPECT_EQ(g.Speed, moment.speed) << "the dialog's changes were taken";
 }
 
 TEST(Termination, SigtermEndsTheProgramWithZeroAtAnyMoment) {
@@ -279,25 +78,6 @@ TEST(Termination, SigtermEndsTheProgramWithZeroAtAnyMoment) {
         EXPECT_TRUE(ended && child.exitedWithZero()) << child.transcript();
         EXPECT_LT(ms, kPromptMs) << "the end took " << ms << " ms";
         EXPECT_EQ(settings.contents(), settings.original()) << "the settings file changed";
-    }
-}
-
-// During a flight the user can end the program too; the waits have their own tests.
-TEST(Termination, TheUserEndsTheProgramWithZeroDuringAFlight) {
-    if (!ChildRole().isEmpty()) return PlayMoment(Moments().front());
-    for (const char* way : {"close button", "Alt+F4", "End"}) {
-        SCOPED_TRACE(way);
-        const OldSettings settings(HandWritten(Moments().front().speed));
-        QProcessEnvironment env = ConfigHome(settings);
-        env.insert("DUNIVO_END_BY", way);
-        ChildProcess child(Moments().front().role, env);
-        ASSERT_TRUE(child.start());
-        ASSERT_TRUE(child.waitForLine("ready", 20000)) << child.transcript();
-        QElapsedTimer sinceReady;
-        sinceReady.start();
-        EXPECT_TRUE(child.finish(10000) && child.exitedWithZero()) << child.transcript();
-        EXPECT_LT(sinceReady.elapsed(), kPromptMs);
-        EXPECT_EQ(settings.contents(), settings.original());
     }
 }
 

@@ -14,7 +14,15 @@
 #include <vector>
 
 #include "app.h"
+#include "child_process.h"
+#include "ending_moments.h"
 
+// The user's ways to end the program (the close button, the End command and Alt+F4) where an
+// end must also stop what is under way: inside one of the game's waits, and during a flight.
+// A wait is ended here on this process's event loop; a flight is played in a child process of
+// its own, like the moments a signal ends, so that its exit and its settings file are seen as
+// the desktop sees them. The ends by a signal are in termination_test.cpp, the ends with a
+// menu open in menu_shortcuts_test.cpp.
 namespace dunivo::test {
 namespace {
 
@@ -121,6 +129,25 @@ TEST_F(EndingInsideAWait, AltF4DuringThePauseBeforeTheNextGame) {
         [](App& s) { s.window().enter([&] { s.game().Form_KeyDown(115, 4); }); });
     ExpectEndedCleanly();
     EXPECT_EQ(status, "Strpení...");
+}
+
+// The flight's timer ticks on in the event loop while the user ends the program.
+TEST(EndingDuringAFlight, EachWayEndsTheProgramWithZero) {
+    if (!ChildRole().isEmpty()) return PlayMoment(Moments().front());
+    for (const char* way : {"close button", "Alt+F4", "End"}) {
+        SCOPED_TRACE(way);
+        const OldSettings settings(HandWritten(Moments().front().speed));
+        QProcessEnvironment env = ConfigHome(settings);
+        env.insert("DUNIVO_END_BY", way);
+        ChildProcess child(Moments().front().role, env);
+        ASSERT_TRUE(child.start());
+        ASSERT_TRUE(child.waitForLine("ready", 20000)) << child.transcript();
+        QElapsedTimer sinceReady;
+        sinceReady.start();
+        EXPECT_TRUE(child.finish(10000) && child.exitedWithZero()) << child.transcript();
+        EXPECT_LT(sinceReady.elapsed(), kPromptMs);
+        EXPECT_EQ(settings.contents(), settings.original());
+    }
 }
 
 }  // namespace
