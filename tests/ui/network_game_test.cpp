@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -52,9 +53,10 @@ void Press(ui::App& app, int key) {
 bool Settled(ui::App& app) { return app.game().Flying == kFalse && app.window().idle(); }
 
 // Two windows, each with its own game, session and connection, as two machines have them:
-// the host waits with its code, the joiner types it, and they play shot after shot by the
-// keys of whichever side is to play. After every flight both fields are the same.
-TEST(NetworkGame, TwoWindowsPlayAGameOverLoopbackWithTheSameFieldAfterEveryShot) {
+// the host waits with its code, the joiner types it, and they play a whole game shot after
+// shot by the keys and bars of whichever side is to play. After every flight both fields are
+// the same.
+TEST(NetworkGame, TwoWindowsPlayAWholeGameOverLoopbackWithTheSameFieldAfterEveryShot) {
     PrivateConfig config;
     QDir().mkpath(config.path() + "/Dunivo");
     QFile settings(config.path() + "/Dunivo/Dunivo.conf");
@@ -93,17 +95,33 @@ TEST(NetworkGame, TwoWindowsPlayAGameOverLoopbackWithTheSameFieldAfterEveryShot)
     EXPECT_EQ(joiner.game().Pong, 1);
     EXPECT_EQ(net::FieldDigest(host.game()), net::FieldDigest(joiner.game()));
 
-    for (int shot = 0; shot < 6; ++shot) {
+    // Each side aims as a player does who hears where the last shell fell: the angle fixed
+    // towards the other tank, the power halved between too short and too long. The game ends
+    // with a tank destroyed.
+    struct Aim {
+        int angle, low = 40, high = 1000;
+    };
+    Aim aims[2] = {{.angle = 45}, {.angle = -45}};
+    bool destroyed = false;
+    for (int shot = 0; shot < 80 && !destroyed; ++shot) {
         SCOPED_TRACE(shot);
         ui::App& playing = host.game().IsRedTurn != kFalse ? host : joiner;
         ui::App& waiting = &playing == &host ? joiner : host;
-        // Not the waiting side's turn: its keys do nothing.
+        Aim& aim = aims[&playing == &host ? 0 : 1];
+        // Not the waiting side's turn: its keys and bars do nothing.
         const int angle = waiting.game().scrAngle.Value();
         Press(waiting, Qt::Key_Left);
+        waiting.window().angleBar()->setValue(angle + 5);
         EXPECT_EQ(waiting.game().scrAngle.Value(), angle);
+        EXPECT_EQ(waiting.window().angleBar()->value(), angle);
 
-        for (int key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Left}) Press(playing, key);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return waiting.game().scrPower.Value() == playing.game().scrPower.Value(); }));
+        playing.window().angleBar()->setValue(aim.angle);
+        playing.window().powerBar()->setValue((aim.low + aim.high) / 2);
+        Press(playing, Qt::Key_Up);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return waiting.game().scrPower.Value() == playing.game().scrPower.Value() &&
+                   waiting.game().scrAngle.Value() == playing.game().scrAngle.Value();
+        }));
         Press(playing, Qt::Key_Space);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -113,7 +131,25 @@ TEST(NetworkGame, TwoWindowsPlayAGameOverLoopbackWithTheSameFieldAfterEveryShot)
             20000));
         EXPECT_EQ(host.game().lblRedScore.Caption, joiner.game().lblRedScore.Caption);
         EXPECT_EQ(host.game().lblBlueScore.Caption, joiner.game().lblBlueScore.Caption);
+        const ShotResult& last = playing.game().LastShot;
+        destroyed = playing.game().StatusIs("Stiskněte mezerník");
+        // Short of the tank fired at, or beyond it, as the shell flew.
+        const bool beyond = (last.offset > 0) == (aim.angle > 0);
+        (beyond ? aim.high : aim.low) = playing.game().scrPower.Value();
+        if (aim.high - aim.low < 2) aim = {.angle = aim.angle};
     }
+    ASSERT_TRUE(destroyed);
+    EXPECT_NE(host.game().lblRedScore.Caption + host.game().lblBlueScore.Caption, "00");
+
+    // The winner's Space starts the next game on both, on the same new landscape.
+    ui::App& winner = host.game().IsRedTurn != kFalse ? host : joiner;
+    const unsigned games = host.game().GamesStarted;
+    Press(winner, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return host.game().GamesStarted == games + 1 && joiner.game().GamesStarted == games + 1 && Settled(host) &&
+               Settled(joiner);
+    }));
+    EXPECT_EQ(net::FieldDigest(host.game()), net::FieldDigest(joiner.game()));
 
     // F2 on the joiner: its game goes on against the computer, and the host is told.
     QTest::keyClick(&joiner.window(), Qt::Key_F2);
