@@ -14,7 +14,7 @@ constexpr std::size_t kGroup = 3;
 std::optional<std::string> NewJoinCode(std::span<const std::uint8_t> randomBytes) {
     for (; randomBytes.size() >= kJoinCodeDrawBytes; randomBytes = randomBytes.subspan(kJoinCodeDrawBytes)) {
         std::uint64_t draw = 0;
-        for (std::size_t i = 0; i < kJoinCodeDrawBytes; ++i) draw |= std::uint64_t{randomBytes[i]} << (8 * i);
+        for (std::size_t i = 0; i < kJoinCodeDrawBytes; ++i) draw = draw << 8 | randomBytes[i];
         draw &= kDrawMask;
         if (draw >= kCodes) continue;
         std::string code(kJoinCodeDigits + kJoinCodeDigits / kGroup - 1, ' ');

@@ -14,8 +14,8 @@ namespace dunivo::net {
 // five groups of three ("482 913 027 551 306").
 inline constexpr std::size_t kJoinCodeDigits = 15;
 
-// Each draw takes this many bytes; a draw past the codes is thrown away, so that every code
-// is as likely as any other.
+// Each draw takes this many bytes, the first the highest, and keeps their lowest 50 bits;
+// a draw past the codes is thrown away, so that every code is as likely as any other.
 inline constexpr std::size_t kJoinCodeDrawBytes = 7;
 // Enough bytes that all draws fail about once in three thousand million.
 inline constexpr std::size_t kJoinCodeBytes = 10 * kJoinCodeDrawBytes;

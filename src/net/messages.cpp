@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "messages.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <type_traits>
@@ -13,7 +14,7 @@ namespace {
 constexpr std::size_t kHexDigits = 16;
 constexpr std::string_view kHexAlphabet = "0123456789abcdef";
 
-constexpr std::array<std::string_view, 4> kByeReasons = {"end", "single", "desync", "refused"};
+constexpr auto kByeReasons = std::to_array<std::string_view>({"end", "single", "desync", "refused"});
 
 bool Printable(char c) { return c >= ' ' && c <= '~'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -92,15 +93,12 @@ private:
 };
 
 // The fields of a line split at single spaces, or none when a field is empty (a space at
-// either end, or two together) or a byte is not printable ASCII.
+// either end, or two together).
 std::optional<std::vector<std::string_view>> Split(std::string_view line) {
     std::vector<std::string_view> fields;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= line.size(); ++i) {
-        if (i < line.size() && line[i] != ' ') {
-            if (!Printable(line[i])) return std::nullopt;
-            continue;
-        }
+        if (i < line.size() && line[i] != ' ') continue;
         if (i == start) return std::nullopt;
         fields.push_back(line.substr(start, i - start));
         start = i + 1;
@@ -141,6 +139,7 @@ std::string_view RefusalText(Refusal refusal) {
 
 std::variant<Message, Refusal> ParseMessage(std::string_view line) {
     if (line.size() > kMaxLine) return Refusal::TooLong;
+    if (!std::all_of(line.begin(), line.end(), Printable)) return Refusal::Malformed;
     std::optional<std::vector<std::string_view>> split = Split(line);
     if (!split) return Refusal::Malformed;
     const std::string_view type = split->front();

@@ -31,48 +31,48 @@ struct Hello {
 };
 // The host's rules and the seed of the network game.
 struct Start {
-    bool pong = false;
-    bool next = false;
-    std::uint64_t seed = 0;
+    bool pong{};
+    bool next{};
+    std::uint64_t seed{};
     friend bool operator==(const Start&, const Start&) = default;
 };
 // The host changed its rules; they apply from `turn`.
 struct Rules {
-    int turn = 0;
-    bool pong = false;
-    bool next = false;
+    int turn{};
+    bool pong{};
+    bool next{};
     friend bool operator==(const Rules&, const Rules&) = default;
 };
 // The side to play moved its aim; `arrowKeys` when it was the Left or Right key.
 struct Aim {
-    int turn = 0;
-    int angle = 0;
-    int power = kMinPower;
-    bool arrowKeys = false;
+    int turn{};
+    int angle{};
+    int power{};
+    bool arrowKeys{};
     friend bool operator==(const Aim&, const Aim&) = default;
 };
 // The side to play fires, or Space starts the next game.
 struct Fire {
-    int turn = 0;
-    int angle = 0;
-    int power = kMinPower;
+    int turn{};
+    int angle{};
+    int power{};
     friend bool operator==(const Fire&, const Fire&) = default;
 };
 // The flight of `turn` paused or going on.
 struct Pause {
-    int turn = 0;
-    bool paused = false;
+    int turn{};
+    bool paused{};
     friend bool operator==(const Pause&, const Pause&) = default;
 };
 // A new two-player game.
 struct NewGame {
-    int turn = 0;
+    int turn{};
     friend bool operator==(const NewGame&, const NewGame&) = default;
 };
 // The field's digest after the flight that ended `turn`.
 struct Digest {
-    int turn = 0;
-    std::uint64_t digest = 0;
+    int turn{};
+    std::uint64_t digest{};
     friend bool operator==(const Digest&, const Digest&) = default;
 };
 struct Ping {
@@ -82,7 +82,7 @@ struct Ping {
 // mode chosen, the digests differ, or it refused a message.
 enum class ByeReason { End, Single, Desync, Refused };
 struct Bye {
-    ByeReason reason = ByeReason::End;
+    ByeReason reason{};
     friend bool operator==(const Bye&, const Bye&) = default;
 };
 

@@ -25,7 +25,7 @@ namespace dunivo::net {
 enum class Side { Red, Blue };  // the host plays red, the joiner blue
 
 struct Entry {
-    Side side = Side::Red;
+    Side side{};
     Message message;
     friend bool operator==(const Entry&, const Entry&) = default;
 };
@@ -37,7 +37,7 @@ struct Record {
 };
 
 struct RecordError {
-    int line = 0;  // 1-based; 0 for the record as a whole
+    int line{};  // 1-based; 0 for the record as a whole
     std::string reason;
     friend bool operator==(const RecordError&, const RecordError&) = default;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,10 +14,10 @@
 namespace dunivo::net {
 namespace {
 
-// The bytes of one draw: the value's lowest byte first.
+// The seven bytes of one draw: the value's highest byte first.
 std::vector<std::uint8_t> Draw(std::uint64_t value) {
     std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i < kJoinCodeDrawBytes; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    for (int shift = 48; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
     return bytes;
 }
 
@@ -50,11 +51,11 @@ INSTANTIATE_TEST_SUITE_P(, NewCode, ::testing::Values(
     // A draw past the codes is thrown away, not folded back onto the low ones.
     DrawCase{.name = "PastTheCodesIsDrawnAgain",   .bytes = Draws({kCodes + 5, 42}),                 .code = "000 000 000 000 042"},
     DrawCase{.name = "TheWidestDrawIsDrawnAgain",  .bytes = Draws({kFiftyBits, kFiftyBits, 7}),      .code = "000 000 000 000 007"},
-    // The top six bits of a draw's last byte are not its own.
+    // The top six bits of a draw's first byte are not its own.
     DrawCase{.name = "BitsPastFiftyIgnored",       .bytes = Draws({~kFiftyBits | 123}),              .code = "000 000 000 000 123"},
     DrawCase{.name = "BytesPastTheDrawIgnored",    .bytes = Draws({9, kFiftyBits}),                  .code = "000 000 000 000 009"},
     DrawCase{.name = "AllDrawsPastTheCodes",       .bytes = Draws({kCodes, kCodes}),                 .code = std::nullopt},
-    DrawCase{.name = "APartDrawIsNoDraw",          .bytes = std::vector<std::uint8_t>(kJoinCodeDrawBytes - 1), .code = std::nullopt},
+    DrawCase{.name = "APartDrawIsNoDraw",          .bytes = std::vector<std::uint8_t>(6),        .code = std::nullopt},
     DrawCase{.name = "NoBytes",                    .bytes = {},                                      .code = std::nullopt}),
     test::CaseName());
 // clang-format on
@@ -85,6 +86,13 @@ INSTANTIATE_TEST_SUITE_P(, Typed, ::testing::Values(
     TypedCase{.name = "AThousandDigits",     .typed = std::string(1000, '1'),    .digits = std::nullopt}),
     test::CaseName());
 // clang-format on
+
+// A secure source gives the caller enough bytes that it almost never has to ask again.
+TEST(JoinCodeBytes, AreAlmostNeverTooFewForACode) {
+    const double thrownAway = 1 - static_cast<double>(kCodes) / static_cast<double>(kFiftyBits + 1);
+    EXPECT_EQ(kJoinCodeBytes % 7, 0u);
+    EXPECT_LT(std::pow(thrownAway, static_cast<double>(kJoinCodeBytes / 7)), 1e-9);
+}
 
 }  // namespace
 }  // namespace dunivo::net

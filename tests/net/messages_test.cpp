@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(, Refused, ::testing::Values(
     RefusedCase{.name = "CarriageReturn",           .line = "ping\r",                      .refusal = Refusal::Malformed},
     RefusedCase{.name = "Nul",                      .line = std::string("new 1\0", 6),     .refusal = Refusal::Malformed},
     RefusedCase{.name = "NonAsciiByte",             .line = "bye end\xc3\xa9",             .refusal = Refusal::Malformed},
+    // The last printable byte is read, and so refused only for its place.
+    RefusedCase{.name = "Tilde",                    .line = "bye ~",                       .refusal = Refusal::OutOfRange},
     RefusedCase{.name = "Delete",                   .line = "ping\x7f",                    .refusal = Refusal::Malformed},
     RefusedCase{.name = "UnknownType",              .line = "shoot 1 2 3",                 .refusal = Refusal::UnknownType},
     RefusedCase{.name = "TypeInCapitals",           .line = "PING",                        .refusal = Refusal::UnknownType},
@@ -98,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(, Refused, ::testing::Values(
     RefusedCase{.name = "PowerBelowWeakest",        .line = "aim 1 0 39 0",                .refusal = Refusal::OutOfRange},
     RefusedCase{.name = "PowerPastFullest",         .line = "fire 1 0 1001",               .refusal = Refusal::OutOfRange},
     RefusedCase{.name = "TurnPastTheLast",          .line = "new 1000001",                 .refusal = Refusal::OutOfRange},
+    RefusedCase{.name = "TurnTenTimesTheLast",      .line = "new 10000000",                .refusal = Refusal::OutOfRange},
     RefusedCase{.name = "TurnOfTwentyDigits",       .line = "new 99999999999999999999",    .refusal = Refusal::OutOfRange},
     // 2^64 + 5: read into 64 bits without a stop, it would wrap round to a turn of 5.
     RefusedCase{.name = "TurnPastSixtyFourBits",    .line = "new 18446744073709551621",    .refusal = Refusal::OutOfRange},

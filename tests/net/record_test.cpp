@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(, BadRecord, ::testing::Values(
 
 TEST(RecordSize, LargerThanSixteenMebibytesIsRefusedUnread) {
     std::string text = kHead;
-    text.resize(kMaxRecordBytes, '\n');
+    text.resize(16u << 20, '\n');
     EXPECT_TRUE(std::holds_alternative<Record>(ReadRecord(text)));
     text += '\n';
     EXPECT_EQ(ReadRecord(text), (std::variant<Record, RecordError>(RecordError{0, "záznam je příliš velký"})));

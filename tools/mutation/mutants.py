@@ -22,7 +22,7 @@ by its body, past any qualifiers and a constructor's initialisers) and only thei
 are searched. It tells apart a text that stands in two functions. A scope that no longer
 stands is not applicable, as is a text that no longer stands in it.
 
-The generated ones are made by operator over every source of src/core/ and src/ui/
+The generated ones are made by operator over every source of src/core/, src/net/ and src/ui/
 (mutant_operators.py beside this tool says how, and how they are named). The verdict on
 each generated mutant that once survived is kept by its name in lists/generated.txt:
 
@@ -61,7 +61,7 @@ import mutant_operators
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 LISTS = HERE / "lists"
-GENERATED_OVER = ("src/core", "src/ui")
+GENERATED_OVER = ("src/core", "src/net", "src/ui")
 
 # The test programs in the order a mutant meets them, cheapest build first, and what each
 # starts or loads besides what it links: the ui tests run the game and its sound module,
@@ -71,6 +71,7 @@ GENERATED_OVER = ("src/core", "src/ui")
 PROGRAMS = {
     "core_tests": [],
     "command_line_tests": [],
+    "net_tests": [],
     "ui_tests": ["dunivo", "dunivo-sound", "dunivo_sounds"],
     "command_line": ["dunivo"],
 }
@@ -428,7 +429,7 @@ def options():
     kinds.add_argument("--generated", action="store_true", help="only the generated mutants")
     parser.add_argument("--paths", nargs="+", metavar="PATH", help="only the mutants of these files and folders")
     parser.add_argument("--generated-over", nargs="+", metavar="PATH", default=list(GENERATED_OVER),
-                        help="generate mutants over these files and folders only (default: src/core src/ui)")
+                        help="generate mutants over these files and folders only (default: src/core src/net src/ui)")
     parser.add_argument("--changed-since", metavar="REV",
                         help="only the mutants of files changed since REV (and the samples, if asked)")
     parser.add_argument("--sample", type=int, metavar="N", default=0,
