@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "app.h"
@@ -40,9 +42,13 @@ QPushButton* Button(QWidget& window, const QString& text) {
 
 // The key reaches the window's game as the platform delivers it: to the focused widget of
 // the active window.
-void Press(ui::App& app, int key) {
+void Activate(ui::App& app) {
     app.window().activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.window().isActiveWindow(); }, 1000));
+}
+
+void Press(ui::App& app, int key) {
+    Activate(app);
     app.window().playfield()->setFocus();
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
         QKeyEvent event(type, key, Qt::NoModifier);
@@ -50,18 +56,48 @@ void Press(ui::App& app, int key) {
     }
 }
 
+// The power at which a shell fired at `angle` by the side to play, flying through open sky,
+// comes down at the height of the other tank's middle closest to it, step by step as the
+// flight moves it (in twips, fifteen to a pixel).
+int PowerToHit(const Game& game, int angle) {
+    const bool red = game.IsRedTurn != kFalse;
+    const SpritePicture& from = red ? game.TankRed : game.TankBlue;
+    const SpritePicture& to = red ? game.TankBlue : game.TankRed;
+    const double targetX = (to.Left() + to.Width() / 2) * 15;
+    const double targetY = (to.Top() + to.Height() / 2) * 15;
+    const double radians = angle * 3.14159265358979 / 180;
+    int best = 40;
+    double bestMiss = 1e18;
+    for (int power = 40; power <= 1000; ++power) {
+        double x = (from.Left() + from.Width() / 2) * 15;
+        double y = from.Top() * 15 - 5;
+        const double vx = std::sin(radians) * power;
+        double vy = std::cos(radians) * power;
+        for (int tick = 0; tick < 100000 && !(vy < 0 && y >= targetY); ++tick) {
+            x += vx / 5;
+            y -= vy / 5;
+            vy -= 10;
+        }
+        if (std::abs(x - targetX) < bestMiss) {
+            bestMiss = std::abs(x - targetX);
+            best = power;
+        }
+    }
+    return best;
+}
+
 bool Settled(ui::App& app) { return app.game().Flying == kFalse && app.window().idle(); }
 
 // Two windows, each with its own game, session and connection, as two machines have them:
 // the host waits with its code, the joiner types it, and they play a whole game shot after
-// shot by the keys and bars of whichever side is to play. After every flight both fields are
+// shot by the keys and bars of whichever side is to play, until a tank is destroyed. After every flight both fields are
 // the same.
 TEST(NetworkGame, TwoWindowsPlayAWholeGameOverLoopbackWithTheSameFieldAfterEveryShot) {
     PrivateConfig config;
     QDir().mkpath(config.path() + "/Dunivo");
     QFile settings(config.path() + "/Dunivo/Dunivo.conf");
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[Settings]\nSpeed=1\nPong=1\nNext=0\n");
+    settings.write("[Settings]\nSpeed=1\nPong=0\nNext=0\n");
     settings.close();
 
     ui::App host(ui::Launch{.mode = ui::Launch::Mode::Host, .address = {}, .file = {}});
@@ -92,22 +128,18 @@ TEST(NetworkGame, TwoWindowsPlayAWholeGameOverLoopbackWithTheSameFieldAfterEvery
         10000))
         << host.window().windowTitle().toStdString() << " / " << joiner.window().windowTitle().toStdString();
     // The joiner plays by the host's rules.
-    EXPECT_EQ(joiner.game().Pong, 1);
+    EXPECT_EQ(joiner.game().Pong, 0);
+    EXPECT_EQ(joiner.game().Speed, 1);
     EXPECT_EQ(net::FieldDigest(host.game()), net::FieldDigest(joiner.game()));
 
-    // Each side aims as a player does who hears where the last shell fell: the angle fixed
-    // towards the other tank, the power halved between too short and too long. The game ends
-    // with a tank destroyed.
-    struct Aim {
-        int angle, low = 40, high = 1000;
-    };
-    Aim aims[2] = {{.angle = 45}, {.angle = -45}};
+    // Each side aims as a player who knows the field would: the power whose flight through
+    // open sky comes down on the other tank, from an angle that starts steep and changes
+    // with each miss (a hill in the way).
     bool destroyed = false;
-    for (int shot = 0; shot < 80 && !destroyed; ++shot) {
+    for (int shot = 0; shot < 40 && !destroyed; ++shot) {
         SCOPED_TRACE(shot);
         ui::App& playing = host.game().IsRedTurn != kFalse ? host : joiner;
         ui::App& waiting = &playing == &host ? joiner : host;
-        Aim& aim = aims[&playing == &host ? 0 : 1];
         // Not the waiting side's turn: its keys and bars do nothing.
         const int angle = waiting.game().scrAngle.Value();
         Press(waiting, Qt::Key_Left);
@@ -115,8 +147,10 @@ TEST(NetworkGame, TwoWindowsPlayAWholeGameOverLoopbackWithTheSameFieldAfterEvery
         EXPECT_EQ(waiting.game().scrAngle.Value(), angle);
         EXPECT_EQ(waiting.window().angleBar()->value(), angle);
 
-        playing.window().angleBar()->setValue(aim.angle);
-        playing.window().powerBar()->setValue((aim.low + aim.high) / 2);
+        const int steep = 65 - 7 * (shot / 2 % 6);
+        const int aim = playing.game().IsRedTurn != kFalse ? steep : -steep;
+        playing.window().angleBar()->setValue(aim);
+        playing.window().powerBar()->setValue(PowerToHit(playing.game(), aim) - 1);
         Press(playing, Qt::Key_Up);
         EXPECT_TRUE(QTest::qWaitFor([&] {
             return waiting.game().scrPower.Value() == playing.game().scrPower.Value() &&
@@ -131,12 +165,7 @@ TEST(NetworkGame, TwoWindowsPlayAWholeGameOverLoopbackWithTheSameFieldAfterEvery
             20000));
         EXPECT_EQ(host.game().lblRedScore.Caption, joiner.game().lblRedScore.Caption);
         EXPECT_EQ(host.game().lblBlueScore.Caption, joiner.game().lblBlueScore.Caption);
-        const ShotResult& last = playing.game().LastShot;
         destroyed = playing.game().StatusIs("Stiskněte mezerník");
-        // Short of the tank fired at, or beyond it, as the shell flew.
-        const bool beyond = (last.offset > 0) == (aim.angle > 0);
-        (beyond ? aim.high : aim.low) = playing.game().scrPower.Value();
-        if (aim.high - aim.low < 2) aim = {.angle = aim.angle};
     }
     ASSERT_TRUE(destroyed);
     EXPECT_NE(host.game().lblRedScore.Caption + host.game().lblBlueScore.Caption, "00");
@@ -152,6 +181,8 @@ TEST(NetworkGame, TwoWindowsPlayAWholeGameOverLoopbackWithTheSameFieldAfterEvery
     EXPECT_EQ(net::FieldDigest(host.game()), net::FieldDigest(joiner.game()));
 
     // F2 on the joiner: its game goes on against the computer, and the host is told.
+    // A shortcut belongs to the active window.
+    Activate(joiner);
     QTest::keyClick(&joiner.window(), Qt::Key_F2);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         for (QMessageBox* message : host.window().findChildren<QMessageBox*>())
