@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(, ReadCommandLine, ::testing::Values(
     LaunchCase{.name = "AnOptionAfterJoinIsNoAddress", .arguments = {"--join", "--session", "s1"},        .mode = Mode::Join,   .address = "",             .file = ""},
     LaunchCase{.name = "ASessionsIdIsNoAddress",       .arguments = {"--session", "s1", "--join", "h"},   .mode = Mode::Join,   .address = "h",            .file = ""},
     LaunchCase{.name = "Replay",                       .arguments = {"--replay", "game.txt"},             .mode = Mode::Replay, .address = "",             .file = "game.txt"},
-    LaunchCase{.name = "ARecordNamedLikeAnOption",     .arguments = {"--replay", "--join"},               .mode = Mode::Replay, .address = "",             .file = "--join"}),
+    LaunchCase{.name = "ARecordNamedLikeAnOption",     .arguments = {"--replay", "--join=h"},             .mode = Mode::Replay, .address = "",             .file = "--join=h"}),
     CaseName());
 // clang-format on
 

@@ -108,8 +108,22 @@ void ExpectEachWayCancels(QDialog& dialog, QSignalSpy& cancelled) {
     }
 }
 
+// The application's font as it is before the game's window sets its own, so that a box
+// shows whether it sets the game's font itself.
+class PlainFont {
+public:
+    PlainFont() { QApplication::setFont(QFont("DejaVu Serif", 12)); }
+    ~PlainFont() { QApplication::setFont(saved_); }
+    PlainFont(const PlainFont&) = delete;
+    PlainFont& operator=(const PlainFont&) = delete;
+
+private:
+    QFont saved_ = QApplication::font();
+};
+
 class HostBox : public ::testing::Test {
 protected:
+    PlainFont font;
     QWidget owner;
     ui::HostDialog dialog{"482913027551306", &owner};
     QSignalSpy cancelled{&dialog, &ui::HostDialog::cancelled};
@@ -119,6 +133,7 @@ TEST_F(HostBox, ShowsTheCodeBigAndInGroupsAndSaysItDigitByDigit) {
     EXPECT_EQ(dialog.windowTitle(), "Dunivo - Hostitel");
     EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
     EXPECT_NE(LabelShowing(&dialog, "Čekám na soupeře…"), nullptr);
+    EXPECT_NE(LabelShowing(&dialog, "Kód hry:"), nullptr);
     QLabel* code = LabelNamed(&dialog, "Kód hry");
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->text(), "482 913 027 551 306");
@@ -220,6 +235,7 @@ protected:
         return Find<QLabel>(&dialog, [](QLabel* label) { return AccessibleRole(label) == QAccessible::Notification; });
     }
 
+    PlainFont font;
     QWidget owner;
     ui::JoinDialog dialog{&owner};
     QSignalSpy requested{&dialog, &ui::JoinDialog::joinRequested};
