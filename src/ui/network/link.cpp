@@ -48,6 +48,9 @@ void Link::close(const QString& reason) {
     open_ = false;
     heartbeat_.stop();
     pending_.clear();
+    // What was sent last (a goodbye as the program ends) reaches the system before the
+    // loop that would send it stops.
+    socket_->flush();
     socket_->disconnectFromHost();
     Q_EMIT lost(reason);
 }
