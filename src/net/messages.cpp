@@ -156,6 +156,7 @@ std::variant<Message, Refusal> ParseMessage(std::string_view line) {
     if (type == "digest") return r.Finish(Digest{r.Turn(), r.Hex()});
     if (type == "ping") return r.Finish(Ping{});
     if (type == "bye") return r.Finish(Bye{r.Reason()});
+    if (type == "resume") return r.Finish(Resume{r.Turn()});
     return Refusal::UnknownType;
 }
 
@@ -178,6 +179,7 @@ std::string FormatMessage(const Message& message) {
             if constexpr (std::is_same_v<T, Ping>) return "ping";
             if constexpr (std::is_same_v<T, Bye>)
                 return Words({"bye", std::string(kByeReasons[static_cast<std::size_t>(m.reason)])});
+            if constexpr (std::is_same_v<T, Resume>) return Words({"resume", Number(m.count)});
         },
         message);
 }

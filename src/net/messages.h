@@ -86,7 +86,14 @@ struct Bye {
     friend bool operator==(const Bye&, const Bye&) = default;
 };
 
-using Message = std::variant<Hello, Start, Rules, Aim, Fire, Pause, NewGame, Digest, Ping, Bye>;
+// The host to a joiner that comes back: the next `count` lines are the game so far, each a
+// side and a message as the record writes them.
+struct Resume {
+    int count = 0;
+    friend bool operator==(const Resume&, const Resume&) = default;
+};
+
+using Message = std::variant<Hello, Start, Rules, Aim, Fire, Pause, NewGame, Digest, Ping, Bye, Resume>;
 
 // Why a line is refused. OutOfTurn is the session's own: a well-formed message whose turn
 // is not the one it expects.

@@ -15,7 +15,23 @@ bool Skipped(std::string_view line) { return line.empty() || line.front() == '#'
 
 bool Recorded(const Message& message) {
     return !std::holds_alternative<Hello>(message) && !std::holds_alternative<Ping>(message) &&
-           !std::holds_alternative<Start>(message);
+           !std::holds_alternative<Start>(message) && !std::holds_alternative<Resume>(message);
+}
+
+std::string WriteEntry(const Entry& entry) {
+    return std::string(entry.side == Side::Red ? kRed : kBlue) + ' ' + FormatMessage(entry.message);
+}
+
+std::variant<Entry, std::string> ReadEntry(std::string_view line) {
+    if (line.size() > kMaxRecordLine) return std::string("příliš dlouhý řádek");
+    const std::size_t space = line.find(' ');
+    const std::string_view side = line.substr(0, space);
+    if (side != kRed && side != kBlue) return std::string("neznámá strana");
+    const std::string_view message = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+    std::variant<Message, Refusal> parsed = ParseMessage(message);
+    if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return std::string(RefusalText(*refusal));
+    if (!Recorded(std::get<Message>(parsed))) return std::string("zpráva na nepatřičném místě");
+    return Entry{side == kRed ? Side::Red : Side::Blue, std::get<Message>(std::move(parsed))};
 }
 
 std::string WriteRecord(const Record& record) {
@@ -23,7 +39,7 @@ std::string WriteRecord(const Record& record) {
     text += FormatMessage(record.start) + '\n';
     for (const Entry& entry : record.entries) {
         if (!Recorded(entry.message)) continue;
-        text += std::string(entry.side == Side::Red ? kRed : kBlue) + ' ' + FormatMessage(entry.message) + '\n';
+        text += WriteEntry(entry) + '\n';
     }
     return text;
 }
@@ -61,15 +77,9 @@ std::variant<Record, RecordError> ReadRecord(std::string_view text) {
             continue;
         }
 
-        const std::size_t space = line.find(' ');
-        const std::string_view side = line.substr(0, space);
-        if (side != kRed && side != kBlue) return RecordError{number, "neznámá strana"};
-        const std::string_view message = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
-        const std::variant<Message, Refusal> parsed = ParseMessage(message);
-        if (const Refusal* refusal = std::get_if<Refusal>(&parsed))
-            return RecordError{number, std::string(RefusalText(*refusal))};
-        if (!Recorded(std::get<Message>(parsed))) return RecordError{number, "zpráva na nepatřičném místě"};
-        record.entries.push_back({side == kRed ? Side::Red : Side::Blue, std::get<Message>(parsed)});
+        std::variant<Entry, std::string> entry = ReadEntry(line);
+        if (const std::string* reason = std::get_if<std::string>(&entry)) return RecordError{number, *reason};
+        record.entries.push_back(std::get<Entry>(std::move(entry)));
     }
     if (number == 0) return RecordError{1, "toto není záznam hry"};
     if (!started) return RecordError{number + 1, "chybí řádek start"};

@@ -42,13 +42,17 @@ struct RecordError {
     friend bool operator==(const RecordError&, const RecordError&) = default;
 };
 
-// A record read back has no greeting, heartbeat or second start among its entries.
+// A record read back has no greeting, heartbeat, second start or resumption among its entries.
 bool Recorded(const Message& message);
 
 // The largest record read, and the longest line: a side's name before a message.
 inline constexpr std::size_t kMaxRecordBytes = 16u << 20;
 inline constexpr std::size_t kMaxRecordLine = kMaxLine + 6;
 
+// One line of a record without its '\n' ("red aim 0 45 300 0"), and back: an entry, or why
+// the line is none.
+std::string WriteEntry(const Entry& entry);
+std::variant<Entry, std::string> ReadEntry(std::string_view line);
 // The text of a record. Entries that are not Recorded are left out, so the text reads back.
 std::string WriteRecord(const Record& record);
 std::variant<Record, RecordError> ReadRecord(std::string_view text);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "digest.h"
@@ -9,10 +10,13 @@ namespace dunivo::net {
 
 namespace {
 
-// A peer whose inputs wait (a box open here, a slower flight) stays well inside these; one
-// that floods past them is refused rather than held in memory.
-constexpr std::size_t kMaxWaiting = 1000;
+// A peer whose inputs wait (a box open here, a slower flight) stays well inside these (a key
+// held for ten minutes while a box is open here); one that floods past them is refused
+// rather than held in memory.
+constexpr std::size_t kMaxWaiting = 20000;
 constexpr std::size_t kMaxDigests = 64;
+// The game so far that a joiner who comes back takes: hours of play, and bounded.
+constexpr int kMaxPastLines = 200000;
 
 template <typename T>
 int TurnOf(const T& message) {
@@ -32,10 +36,11 @@ bool Session::Settled() const { return hooks_.idle() && game_.Flying == kFalse; 
 
 bool Session::MayAim() const {
     if (!running_) return true;
-    return role_ != Role::Replay && SideToPlay() == OwnSide() && Settled();
+    // Nor while the peer's inputs wait: this machine's game is behind.
+    return role_ != Role::Replay && SideToPlay() == OwnSide() && Settled() && waiting_.empty();
 }
 
-std::string Session::RulesNote() const { return running_ ? rulesNote_ : std::string(); }
+std::string Session::RulesNote() const { return Recording() ? rulesNote_ : std::string(); }
 
 void Session::Begin(const Start& start) {
     ownPong_ = game_.Pong;
@@ -59,12 +64,13 @@ void Session::Send(const Message& message) {
 void Session::Keep(Side side, const Message& message) { record_.entries.push_back({side, message}); }
 
 void Session::Received(std::string_view line) {
-    if (role_ == Role::Replay) return;
+    if (role_ == Role::Replay || finished_) return;
+    if (pastLines_ > 0) return Past(line);
     const auto parsed = ParseMessage(line);
     if (const auto* refusal = std::get_if<Refusal>(&parsed)) return Refuse(*refusal);
     const Message& message = std::get<Message>(parsed);
 
-    if (finished_ || std::holds_alternative<Ping>(message)) return;
+    if (std::holds_alternative<Ping>(message)) return;
     if (const auto* bye = std::get_if<Bye>(&message)) {
         if (!running_) return Finish(Ending::Kind::Refused, "Hostitel hru odmítl.");
         switch (bye->reason) {
@@ -78,6 +84,7 @@ void Session::Received(std::string_view line) {
         // Before the game only the greeting and the start are in place, each on its side.
         if (const auto* hello = std::get_if<Hello>(&message); hello && role_ == Role::Host && !greeted_) {
             greeted_ = true;
+            if (keeping_) return ResumeFor();
             const Start start{game_.Pong != 0, game_.AutoNext != 0, seed_};
             Send(start);
             return Begin(start);
@@ -89,6 +96,14 @@ void Session::Received(std::string_view line) {
         return Refuse(Refusal::OutOfTurn);
     }
 
+    if (const auto* resume = std::get_if<Resume>(&message)) {
+        // Only the host, and only as the first word after the start.
+        if (role_ != Role::Joiner || turn_ != 0 || !record_.entries.empty() || !waiting_.empty())
+            return Refuse(Refusal::OutOfTurn);
+        if (resume->count > kMaxPastLines) return Refuse(Refusal::OutOfRange);
+        pastLines_ = resume->count;
+        return;
+    }
     if (std::holds_alternative<Hello>(message) || std::holds_alternative<Start>(message)) return Refuse(Refusal::OutOfTurn);
     if (std::holds_alternative<Rules>(message) && PeerSide() != Side::Red) return Refuse(Refusal::OutOfTurn);
     if (const auto* digest = std::get_if<Digest>(&message)) {
@@ -113,18 +128,55 @@ void Session::Received(std::string_view line) {
     Settle();
 }
 
-void Session::Queue(Side side, Message message) {
-    // A run of aims comes to its last one.
-    if (const auto* aim = std::get_if<Aim>(&message); aim && !waiting_.empty() && waiting_.back().side == side) {
-        if (const auto* last = std::get_if<Aim>(&waiting_.back().message);
-            last && last->turn == aim->turn && last->arrowKeys == aim->arrowKeys) {
-            waiting_.back().message = std::move(message);
-            return;
-        }
-    }
-    if (waiting_.size() >= kMaxWaiting)
+void Session::Queue(Side side, Message message, bool past) {
+    // Every aim is kept, not only the last of a run: each one draws the barrel, and a barrel
+    // drawn on its way may touch what the last one does not.
+    if (!past && waiting_.size() >= kMaxWaiting)
         return Finish(Ending::Kind::Refused, "Soupeř posílá příliš mnoho zpráv najednou.", ByeReason::Refused);
-    waiting_.push_back({side, std::move(message)});
+    waiting_.push_back({side, std::move(message), past});
+}
+
+void Session::Past(std::string_view line) {
+    --pastLines_;
+    std::variant<Entry, std::string> read = ReadEntry(line);
+    if (const std::string* reason = std::get_if<std::string>(&read))
+        return Finish(Ending::Kind::Refused, "Soupeř poslal poškozený průběh hry: " + *reason + ".", ByeReason::Refused);
+    Entry& entry = std::get<Entry>(read);
+    const auto* digest = std::get_if<Digest>(&entry.message);
+    // The game so far holds inputs and the host's own digests, nothing else.
+    if (std::holds_alternative<Pause>(entry.message) || std::holds_alternative<Bye>(entry.message) ||
+        (digest && entry.side != Side::Red))
+        return Refuse(Refusal::OutOfTurn);
+    Queue(entry.side, std::move(entry.message), true);
+    if (pastLines_ == 0) Settle();
+}
+
+void Session::ResumeFor() {
+    std::vector<const Entry*> past;
+    for (const Entry& entry : record_.entries) {
+        const auto* digest = std::get_if<Digest>(&entry.message);
+        if (std::holds_alternative<Pause>(entry.message) || (digest && entry.side != Side::Red)) continue;
+        past.push_back(&entry);
+    }
+    keeping_ = false;
+    running_ = true;
+    Send(record_.start);
+    Send(Resume{static_cast<int>(past.size())});
+    for (const Entry* entry : past) hooks_.send(WriteEntry(*entry));
+}
+
+bool Session::Rejoin() {
+    if (!keeping_ || role_ != Role::Host) return false;
+    finished_ = false;
+    greeted_ = false;
+    peerDigests_.clear();
+    return true;
+}
+
+void Session::StopKeeping() {
+    if (!keeping_) return;
+    keeping_ = false;
+    random_.StopSharing();
 }
 
 void Session::Lost(const std::string& reason) { Finish(Ending::Kind::Lost, reason); }
@@ -137,15 +189,16 @@ void Session::Replay(const Record& record) {
 }
 
 void Session::Settle() {
-    if (!running_ || settling_ || !Settled()) return;
+    if (!Recording() || settling_ || !Settled()) return;
     settling_ = true;
     if (flightOut_) TakeDigest();
     while (running_ && !waiting_.empty() && Settled()) {
         const Waiting next = waiting_.front();
         // A replay compares its digests once its own flight has given one.
-        if (const auto* digest = std::get_if<Digest>(&next.message); digest && role_ == Role::Replay) {
+        if (const auto* digest = std::get_if<Digest>(&next.message); digest && (role_ == Role::Replay || next.past)) {
             if (!ownDigests_.contains(digest->turn)) break;
             waiting_.pop_front();
+            if (next.past) Keep(next.side, next.message);
             peerDigests_[digest->turn] = digest->digest;
             if (!Compare(digest->turn)) break;
             continue;
@@ -213,7 +266,9 @@ void Session::TakeDigest() {
     // Only the latest few are ever compared: the peer is at most a flight ahead.
     while (ownDigests_.size() > kMaxDigests) ownDigests_.erase(ownDigests_.begin());
     Keep(role_ == Role::Replay ? Side::Red : OwnSide(), digest);
-    Send(digest);
+    // While the game so far is caught up with, the host has long compared those flights.
+    const bool catchingUp = std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.past; });
+    if (running_ && !catchingUp) Send(digest);
     if (peerDigests_.contains(turn_)) Compare(turn_);
 }
 
@@ -229,44 +284,53 @@ bool Session::Compare(int turn) {
 }
 
 void Session::Input(const std::function<void()>& entry) {
-    if (!running_) return hooks_.enter(entry);
-    if (!MayAim()) return;
+    if (!Recording()) return hooks_.enter(entry);
+    if (running_ && !MayAim()) return;
+    // At one keyboard while the host keeps the game, the barrel may move in a flight; a game
+    // played that way is no longer one the joiner can be given.
+    if (!running_ && !Settled()) {
+        StopKeeping();
+        return hooks_.enter(entry);
+    }
+    const Side side = SideToPlay();
     const int angle = game_.scrAngle.Value();
     const int power = game_.scrPower.Value();
     const Flag noFill = game_.NoFill;
     const unsigned games = game_.GamesStarted;
     hooks_.enter(entry);
-    if (!running_ || game_.Ended()) return;
+    if (!Recording() || game_.Ended()) return;
     if (game_.Flying != kFalse || game_.GamesStarted != games) {
         const Fire fire{turn_, angle, power};
         flightOut_ = game_.Flying != kFalse;
         ++turn_;
-        Keep(OwnSide(), fire);
-        Send(fire);
+        Keep(side, fire);
+        if (running_) Send(fire);
     } else if (game_.scrAngle.Value() != angle || game_.scrPower.Value() != power || game_.NoFill != noFill) {
         const Aim aim{turn_, game_.scrAngle.Value(), game_.scrPower.Value(), noFill != kFalse && game_.NoFill == kFalse};
-        Keep(OwnSide(), aim);
-        Send(aim);
+        Keep(side, aim);
+        if (running_) Send(aim);
     }
 }
 
 void Session::Run(Command command, const std::function<void()>& entry) {
-    if (!running_) return hooks_.enter(entry);
+    if (!Recording()) return hooks_.enter(entry);
     switch (command) {
     case Command::NewGame: {
-        if (!MayAim()) return;
+        if (running_ ? !MayAim() : !Settled()) return;
+        const Side side = SideToPlay();
         const unsigned games = game_.GamesStarted;
         hooks_.enter(entry);
-        if (running_ && game_.GamesStarted != games) {
+        if (Recording() && game_.GamesStarted != games) {
             const NewGame newGame{turn_};
             ++turn_;
-            Keep(OwnSide(), newGame);
-            Send(newGame);
+            Keep(side, newGame);
+            if (running_) Send(newGame);
         }
         return;
     }
     case Command::SinglePlayer:
-        Finish(Ending::Kind::Left, "Síťová hra skončila: hrajete proti počítači.", ByeReason::Single);
+        if (running_) Finish(Ending::Kind::Left, "Síťová hra skončila: hrajete proti počítači.", ByeReason::Single);
+        StopKeeping();
         return hooks_.enter(entry);
     case Command::Pause: {
         const unsigned toggles = game_.PauseToggles;
@@ -279,21 +343,22 @@ void Session::Run(Command command, const std::function<void()>& entry) {
         return;
     }
     case Command::Setup: {
-        const bool free = role_ == Role::Host && SideToPlay() == OwnSide() && Settled();
+        // At one keyboard any settled turn is the host's own.
+        const bool free = role_ == Role::Host && (SideToPlay() == OwnSide() || !running_) && Settled();
         rulesNote_ = free ? "" : role_ == Role::Host ? "Pravidla lze měnit na vlastním tahu." : "Pravidla určuje hostitel.";
         const std::uint8_t pong = game_.Pong;
         const std::uint8_t next = game_.AutoNext;
         hooks_.enter(entry);
         rulesNote_.clear();
-        if (!running_ || (game_.Pong == pong && game_.AutoNext == next)) return;
+        if (!Recording() || (game_.Pong == pong && game_.AutoNext == next)) return;
         if (!free) {
             game_.Pong = pong;
             game_.AutoNext = next;
             return;
         }
         const Rules rules{turn_, game_.Pong != 0, game_.AutoNext != 0};
-        Keep(OwnSide(), rules);
-        Send(rules);
+        Keep(SideToPlay(), rules);
+        if (running_) Send(rules);
         return;
     }
     case Command::Other: return hooks_.enter(entry);
@@ -302,6 +367,7 @@ void Session::Run(Command command, const std::function<void()>& entry) {
 
 void Session::ProgramEnding() {
     if (running_) Finish(Ending::Kind::Left, "Síťová hra skončila.", ByeReason::End);
+    StopKeeping();
 }
 
 void Session::Refuse(Refusal refusal) {
@@ -314,7 +380,10 @@ void Session::Finish(Ending::Kind kind, std::string text, std::optional<ByeReaso
     finished_ = true;
     if (bye) Send(Bye{*bye});
     if (running_) {
-        random_.StopSharing();
+        // The host keeps a game whose connection went for the joiner to come back to, and
+        // so still draws the numbers they share.
+        keeping_ = role_ == Role::Host && kind == Ending::Kind::Lost;
+        if (!keeping_) random_.StopSharing();
         store_.StopKeeping();
         if (role_ != Role::Host) {
             game_.Pong = ownPong_;

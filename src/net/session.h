@@ -62,12 +62,21 @@ public:
     void Open();
     // A line from the peer, checked before anything of it reaches the game.
     void Received(std::string_view line);
-    // The connection went (the transport's reason, in Czech).
+    // The connection went (the transport's reason, in Czech). The host keeps the record of
+    // what is played at its keyboard from then on, so that the joiner can come back to it.
     void Lost(const std::string& reason);
+    // The host: a joiner came back with the code on a new connection. It gets the game so
+    // far and plays on from where the game stands. False when there is nothing to come back
+    // to (no game was lost, or the host has left it since).
+    bool Rejoin();
+    // The host: nobody can come back any more.
+    void StopKeeping();
     // Plays a record: its start at once, its inputs as the game gets to them.
     void Replay(const Record& record);
 
     bool Running() const { return running_; }
+    // The host keeps the lost game for a joiner who comes back.
+    bool Keeping() const { return keeping_; }
     // Whether the window's player may aim and fire now: on its own turn, while settled.
     bool MayAim() const;
     // Whether the settings dialog leaves the rules to the other side: the joiner's always,
@@ -94,7 +103,10 @@ private:
     void Begin(const Start& start);
     void Send(const Message& message);
     void Keep(Side side, const Message& message);
-    void Queue(Side side, Message message);
+    void Queue(Side side, Message message, bool past = false);
+    bool Recording() const { return running_ || keeping_; }
+    void ResumeFor();
+    void Past(std::string_view line);
     bool Apply(Side side, const Message& message);
     void TakeDigest();
     bool Compare(int turn);
@@ -110,6 +122,8 @@ private:
     bool greeted_ = false;
     bool running_ = false;
     bool finished_ = false;
+    bool keeping_ = false;
+    int pastLines_ = 0;  // lines of the game so far still to come from the host
     bool settling_ = false;
     bool flightOut_ = false;  // a shell was fired and its digest is still to take
     int turn_ = 0;
@@ -117,9 +131,13 @@ private:
     std::uint8_t ownPong_ = 0;
     std::uint8_t ownNext_ = 0;
     std::string rulesNote_;
+    // What came from the peer, or from the game so far, and waits for its moment. The game
+    // so far holds both sides' inputs and the host's digests, checked as a replay checks its
+    // record.
     struct Waiting {
         Side side;
         Message message;
+        bool past = false;
     };
     std::deque<Waiting> waiting_;
     std::map<int, std::uint64_t> ownDigests_;

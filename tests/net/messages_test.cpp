@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(, Line, ::testing::Values(
     LineCase{.name = "ByeEnd",              .line = "bye end",                          .message = Bye{ByeReason::End}},
     LineCase{.name = "ByeSingle",           .line = "bye single",                       .message = Bye{ByeReason::Single}},
     LineCase{.name = "ByeDesync",           .line = "bye desync",                       .message = Bye{ByeReason::Desync}},
-    LineCase{.name = "ByeRefused",          .line = "bye refused",                      .message = Bye{ByeReason::Refused}}),
+    LineCase{.name = "ByeRefused",          .line = "bye refused",                      .message = Bye{ByeReason::Refused}},
+    LineCase{.name = "Resume",              .line = "resume 42",                        .message = Resume{42}}),
     test::CaseName());
 // clang-format on
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -147,19 +148,20 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // A peer whose inputs pile up while this machine has a box open is refused before they
-// fill the memory; a run of aims alone comes to its last one and never piles up.
-TEST(Refusals, InputsThatPileUpWhileABoxIsOpenEndTheNetworkGame) {
-    for (const bool alternate : {false, true}) {
-        SCOPED_TRACE(alternate);
+// fill the memory; thousands of aims, as a held key gives, wait and are all applied.
+TEST(Refusals, InputsThatPileUpWhileABoxIsOpenEndTheNetworkGameOnlyPastTheirBound) {
+    for (const int aims : {3000, 20001}) {
+        SCOPED_TRACE(aims);
         NetDuel duel(5);
         duel.joiner.depth = 1;
-        for (int i = 0; i < 3000 && duel.joiner.endings.empty(); ++i)
-            duel.joiner.session.Received("aim 0 " + std::to_string(i % 90) + " 300 " + (alternate ? std::to_string(i % 2) : "0"));
-        if (!alternate) {
+        for (int i = 0; i < aims && duel.joiner.endings.empty(); ++i)
+            duel.joiner.session.Received("aim 0 " + std::to_string(i % 90) + " 300 " + std::to_string(i % 2));
+        if (aims < 20001) {
             EXPECT_TRUE(duel.joiner.endings.empty());
             duel.joiner.depth = 0;
             duel.joiner.session.Settle();
-            EXPECT_EQ(duel.joiner.game.scrAngle.Value(), 2999 % 90);
+            EXPECT_EQ(duel.joiner.game.scrAngle.Value(), (aims - 1) % 90);
+            EXPECT_EQ(duel.joiner.session.record().entries.size(), static_cast<std::size_t>(aims));
             continue;
         }
         ASSERT_EQ(duel.joiner.endings.size(), 1u);
@@ -220,6 +222,81 @@ TEST(Faults, ALostConnectionKeepsTheFieldAndTheScores) {
     EXPECT_EQ(duel.joiner.endings[0].text, "Spojení se soupeřem se přerušilo.");
     EXPECT_EQ(net::FieldDigest(duel.joiner.game), before);
     EXPECT_TRUE(duel.joiner.session.MayAim());
+}
+
+// Hands what `from` sent to `to`, in order.
+void Deliver(NetMachine& from, NetMachine& to) {
+    std::deque<std::string> lines = std::move(from.outbox);
+    from.outbox.clear();
+    for (const std::string& line : lines) to.session.Received(line);
+}
+
+// A joiner whose connection went comes back, as a new program with the same code: it gets
+// the game so far, the host's play at one keyboard in between included, catches up flight by
+// flight, and both play on from where the game stands, scores kept.
+TEST(Faults, AJoinerWhoComesBackCatchesUpAndPlaysOn) {
+    NetDuel duel(10, 1, 0);
+    for (int i = 0; i < 3; ++i) {
+        NetMachine& m = duel.host.game.IsRedTurn != kFalse ? duel.host : duel.joiner;
+        Press(m, vk::Up);
+        Press(m, vk::Right);
+        Shoot(duel, m);
+    }
+    duel.host.session.Lost("Soupeř neodpovídá.");
+    ASSERT_EQ(duel.host.endings.size(), 1u);
+    EXPECT_TRUE(duel.host.session.Keeping());
+    // Both sides at the host's keyboard, a new game among them.
+    for (int i = 0; i < 4; ++i) {
+        Press(duel.host, i % 2 ? vk::PageUp : vk::Left);
+        Press(duel.host, vk::Space);
+        Land(duel.host);
+    }
+    duel.host.session.Run(net::Command::NewGame, [&duel] { duel.host.game.mnuMulti_Click(); });
+    Press(duel.host, vk::Down);
+    Press(duel.host, vk::Space);
+    Land(duel.host);
+    duel.host.outbox.clear();
+
+    NetMachine back(net::Role::Joiner, 77, 0);
+    back.game.Enter([&back] { back.game.Form_Load(); });
+    ASSERT_TRUE(duel.host.session.Rejoin());
+    back.session.Open();
+    Deliver(back, duel.host);
+    Deliver(duel.host, back);
+    for (int i = 0; i < 50 && !back.session.MayAim() && back.endings.empty(); ++i) {
+        Land(back);
+        back.session.Settle();
+        if (duel.host.game.IsRedTurn == kFalse) break;
+    }
+    for (int i = 0; i < 50 && back.game.GamesStarted != duel.host.game.GamesStarted; ++i) Land(back);
+    for (const net::Ending& e : back.endings) ADD_FAILURE() << e.text;
+    EXPECT_TRUE(SameField(back.game, duel.host.game));
+    EXPECT_EQ(back.game.lblRedScore.Caption, duel.host.game.lblRedScore.Caption);
+    EXPECT_EQ(net::FieldDigest(back.game), net::FieldDigest(duel.host.game));
+
+    // And on they play, with digests compared again.
+    for (int i = 0; i < 2; ++i) {
+        NetMachine& m = duel.host.game.IsRedTurn != kFalse ? duel.host : back;
+        Press(m, vk::Up);
+        Press(m, vk::Space);
+        Deliver(m, &m == &back ? duel.host : back);
+        Land(duel.host);
+        Land(back);
+        Deliver(duel.host, back);
+        Deliver(back, duel.host);
+    }
+    EXPECT_TRUE(back.endings.empty());
+    EXPECT_EQ(duel.host.endings.size(), 1u);
+    EXPECT_TRUE(SameField(back.game, duel.host.game));
+}
+
+// Nobody comes back to a game the host left for the computer.
+TEST(Faults, NoComingBackOnceTheHostLeftTheGame) {
+    NetDuel duel(11);
+    duel.host.session.Lost("Soupeř neodpovídá.");
+    duel.host.session.Run(net::Command::SinglePlayer, [&duel] { duel.host.game.mnuSingle_Click(); });
+    EXPECT_FALSE(duel.host.session.Keeping());
+    EXPECT_FALSE(duel.host.session.Rejoin());
 }
 
 // Digests that differ end the game on both sides, and the record says where.

@@ -88,55 +88,91 @@ int PowerToHit(const Game& game, int angle) {
 
 bool Settled(ui::App& app) { return app.game().Flying == kFalse && app.window().idle(); }
 
-// Two windows, each with its own game, session and connection, as two machines have them:
-// the host waits with its code, the joiner types it, and they play a whole game shot after
-// shot by the keys and bars of whichever side is to play, until a tank is destroyed. After every flight both fields are
-// the same.
-TEST(NetworkGame, TwoWindowsPlayAWholeGameOverLoopbackWithTheSameFieldAfterEveryShot) {
-    PrivateConfig config;
-    QDir().mkpath(config.path() + "/Dunivo");
-    QFile settings(config.path() + "/Dunivo/Dunivo.conf");
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[Settings]\nSpeed=1\nPong=0\nNext=0\n");
-    settings.close();
+// A host whose box waits with its code, and joiners that type it, each with its own game,
+// session and connection, as two machines have them.
+class NetworkGame : public testing::Test {
+protected:
+    NetworkGame() {
+        QDir().mkpath(config.path() + "/Dunivo");
+        QFile settings(config.path() + "/Dunivo/Dunivo.conf");
+        settings.open(QIODevice::WriteOnly);
+        settings.write("[Settings]\nSpeed=1\nPong=0\nNext=0\n");
+    }
 
-    ui::App host(ui::Launch{.mode = ui::Launch::Mode::Host, .address = {}, .file = {}});
-    ui::App joiner(ui::Launch{.mode = ui::Launch::Mode::Join, .address = {}, .file = {}});
-    ASSERT_TRUE(host.start());
-    ASSERT_TRUE(joiner.start());
+    void SetUp() override {
+        ASSERT_TRUE(host.start());
+        QPointer<ui::HostDialog> box;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (box = Find<ui::HostDialog>(host.window())) && box->isVisible(); }));
+        code = Find<QLabel>(*box, "Kód hry")->text().remove(' ');
+        port = Find<QLabel>(*box, "Adresy tohoto počítače")->text().section('\n', 0, 0).section(':', -1);
+        EXPECT_EQ(code.size(), 15);
+    }
 
-    QPointer<ui::HostDialog> box;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = Find<ui::HostDialog>(host.window())) && box->isVisible(); }));
-    const QString code = Find<QLabel>(*box, "Kód hry")->text().remove(' ');
-    const QString addresses = Find<QLabel>(*box, "Adresy tohoto počítače")->text();
-    const QString port = addresses.section('\n', 0, 0).section(':', -1);
-    EXPECT_EQ(code.size(), 15);
+    // A joiner that types the host's address and code into its box and is in the game.
+    std::unique_ptr<ui::App> join() {
+        auto joiner = std::make_unique<ui::App>(ui::Launch{.mode = ui::Launch::Mode::Join, .address = {}, .file = {}});
+        EXPECT_TRUE(joiner->start());
+        QPointer<ui::JoinDialog> box;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (box = Find<ui::JoinDialog>(joiner->window())) && box->isVisible(); }));
+        if (!box) return joiner;
+        const QList<QLineEdit*> fields = box->findChildren<QLineEdit*>();
+        EXPECT_EQ(fields.size(), 2);
+        fields[0]->setText("127.0.0.1:" + port);
+        fields[1]->setText(code);
+        Button(*box, "Připojit")->click();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return host.window().windowTitle() == "Dunivo - Dva hráči" &&
+                       joiner->window().windowTitle() == "Dunivo - Dva hráči" && !box;
+            },
+            10000))
+            << host.window().windowTitle().toStdString() << " / " << joiner->window().windowTitle().toStdString();
+        return joiner;
+    }
 
-    QPointer<ui::JoinDialog> join;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (join = Find<ui::JoinDialog>(joiner.window())) && join->isVisible(); }));
-    const QList<QLineEdit*> fields = join->findChildren<QLineEdit*>();
-    ASSERT_EQ(fields.size(), 2);
-    fields[0]->setText("127.0.0.1:" + port);
-    fields[1]->setText(code);
-    Button(*join, "Připojit")->click();
+    PrivateConfig config;  // made before the games load their settings, gone after them
+    ui::App host{ui::Launch{.mode = ui::Launch::Mode::Host, .address = {}, .file = {}}};
+    QString code;
+    QString port;
+};
 
-    ASSERT_TRUE(QTest::qWaitFor(
+// Fires from the side to play as a player who knows the field would: the power whose flight
+// through open sky comes down on the other tank, from an angle that starts steep and changes
+// every other shot (a hill in the way), the last step of it by a key. The other machine has
+// the aim before the shot; then both settle with the same field.
+void Shoot(ui::App& host, ui::App& joiner, int shot) {
+    ui::App& playing = host.game().IsRedTurn != kFalse ? host : joiner;
+    ui::App& waiting = &playing == &host ? joiner : host;
+    const int steep = 78 - 8 * (shot / 2 % 7);
+    const int aim = playing.game().IsRedTurn != kFalse ? steep : -steep;
+    playing.window().angleBar()->setValue(aim);
+    playing.window().powerBar()->setValue(PowerToHit(playing.game(), aim) - 1);
+    Press(playing, Qt::Key_Up);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return waiting.game().scrPower.Value() == playing.game().scrPower.Value() &&
+               waiting.game().scrAngle.Value() == playing.game().scrAngle.Value();
+    }));
+    Press(playing, Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return host.window().windowTitle() == "Dunivo - Dva hráči" &&
-                   joiner.window().windowTitle() == "Dunivo - Dva hráči" && !box && !join;
+            return Settled(host) && Settled(joiner) &&
+                   net::FieldDigest(host.game()) == net::FieldDigest(joiner.game());
         },
-        10000))
-        << host.window().windowTitle().toStdString() << " / " << joiner.window().windowTitle().toStdString();
+        20000));
+}
+
+// The host and the joiner play a whole game shot after shot by the keys and bars of whichever
+// side is to play, until a tank is destroyed; after every flight both fields are the same.
+TEST_F(NetworkGame, TwoWindowsPlayAWholeGameOverLoopbackWithTheSameFieldAfterEveryShot) {
+    std::unique_ptr<ui::App> joined = join();
+    ui::App& joiner = *joined;
     // The joiner plays by the host's rules.
     EXPECT_EQ(joiner.game().Pong, 0);
     EXPECT_EQ(joiner.game().Speed, 1);
     EXPECT_EQ(net::FieldDigest(host.game()), net::FieldDigest(joiner.game()));
 
-    // Each side aims as a player who knows the field would: the power whose flight through
-    // open sky comes down on the other tank, from an angle that starts steep and changes
-    // with each miss (a hill in the way).
     bool destroyed = false;
-    for (int shot = 0; shot < 40 && !destroyed; ++shot) {
+    for (int shot = 0; shot < 60 && !destroyed; ++shot) {
         SCOPED_TRACE(shot);
         ui::App& playing = host.game().IsRedTurn != kFalse ? host : joiner;
         ui::App& waiting = &playing == &host ? joiner : host;
@@ -146,23 +182,7 @@ TEST(NetworkGame, TwoWindowsPlayAWholeGameOverLoopbackWithTheSameFieldAfterEvery
         waiting.window().angleBar()->setValue(angle + 5);
         EXPECT_EQ(waiting.game().scrAngle.Value(), angle);
         EXPECT_EQ(waiting.window().angleBar()->value(), angle);
-
-        const int steep = 65 - 7 * (shot / 2 % 6);
-        const int aim = playing.game().IsRedTurn != kFalse ? steep : -steep;
-        playing.window().angleBar()->setValue(aim);
-        playing.window().powerBar()->setValue(PowerToHit(playing.game(), aim) - 1);
-        Press(playing, Qt::Key_Up);
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            return waiting.game().scrPower.Value() == playing.game().scrPower.Value() &&
-                   waiting.game().scrAngle.Value() == playing.game().scrAngle.Value();
-        }));
-        Press(playing, Qt::Key_Space);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return Settled(host) && Settled(joiner) &&
-                       net::FieldDigest(host.game()) == net::FieldDigest(joiner.game());
-            },
-            20000));
+        Shoot(host, joiner, shot);
         EXPECT_EQ(host.game().lblRedScore.Caption, joiner.game().lblRedScore.Caption);
         EXPECT_EQ(host.game().lblBlueScore.Caption, joiner.game().lblBlueScore.Caption);
         destroyed = playing.game().StatusIs("Stiskněte mezerník");
@@ -189,6 +209,30 @@ TEST(NetworkGame, TwoWindowsPlayAWholeGameOverLoopbackWithTheSameFieldAfterEvery
             if (message->text().contains("Soupeř přešel ke hře proti počítači.")) return true;
         return false;
     }));
+}
+
+// A joiner whose program went away comes back with the same code as a new program: it
+// catches up with the game, the host's shot at one keyboard in between included, and both
+// play on with the same field and scores.
+TEST_F(NetworkGame, AJoinerWhoseProgramWentComesBackToTheGameAsItStands) {
+    std::unique_ptr<ui::App> joiner = join();
+    for (int shot = 0; shot < 2; ++shot) Shoot(host, *joiner, shot);
+    joiner.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QMessageBox* message : host.window().findChildren<QMessageBox*>())
+            if (message->text().contains("vrátit se stejným kódem")) return true;
+        return false;
+    }));
+    // At the host's keyboard meanwhile.
+    host.window().powerBar()->setValue(300);
+    Press(host, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Settled(host); }));
+
+    joiner = join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return net::FieldDigest(host.game()) == net::FieldDigest(joiner->game()); }, 20000));
+    EXPECT_EQ(joiner->game().lblRedScore.Caption, host.game().lblRedScore.Caption);
+    EXPECT_EQ(joiner->game().lblBlueScore.Caption, host.game().lblBlueScore.Caption);
+    for (int shot = 0; shot < 2; ++shot) Shoot(host, *joiner, shot);
 }
 
 }  // namespace

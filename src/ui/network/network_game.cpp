@@ -97,9 +97,13 @@ void NetworkGame::host() {
         if (hostBox_) hostBox_->setStatus("Příliš mnoho pokusů se špatným kódem: tato hra už další nepřijme.");
     });
     connect(host_.get(), &network::Host::joined, this, [this](network::Link* link) {
+        if (session_) return rejoin(link);
         if (hostBox_) hostBox_->accept();
         play(link, net::Role::Host, QRandomGenerator::system()->generate64());
         window_.say("Soupeř se připojil.");
+    });
+    connect(host_.get(), &network::Host::rejoinWindowClosed, this, [this] {
+        if (session_) session_->StopKeeping();
     });
     hostBox_->open();
 }
@@ -150,7 +154,6 @@ void NetworkGame::replay(const net::Record& record) {
 }
 
 void NetworkGame::play(network::Link* link, net::Role role, std::uint64_t seed) {
-    link_ = link;
     session_ = std::make_unique<net::Session>(
         game_, random_, store_, role,
         net::Session::Hooks{.enter = [this](const std::function<void()>& entry) { window_.enter(entry); },
@@ -161,10 +164,21 @@ void NetworkGame::play(network::Link* link, net::Role role, std::uint64_t seed) 
                                 },
                             .ended = [this](const net::Ending& ending) { ended(ending); }},
         seed);
-    connect(link, &network::Link::received, this, [this](const std::string& line) { session_->Received(line); });
-    connect(link, &network::Link::lost, this, [this](const QString& reason) { session_->Lost(reason.toStdString()); });
+    listen(link);
     window_.setSession(session_.get());
     session_->Open();
+}
+
+void NetworkGame::rejoin(network::Link* link) {
+    if (!session_->Rejoin()) return link->close("Hra, ke které se soupeř vrací, už neběží.");
+    listen(link);
+    window_.say("Soupeř se vrátil do hry.");
+}
+
+void NetworkGame::listen(network::Link* link) {
+    link_ = link;
+    connect(link, &network::Link::received, this, [this](const std::string& line) { session_->Received(line); });
+    connect(link, &network::Link::lost, this, [this](const QString& reason) { session_->Lost(reason.toStdString()); });
 }
 
 void NetworkGame::programEnding() {
@@ -177,6 +191,7 @@ void NetworkGame::ended(const net::Ending& ending) {
     if (ending_) return;
     QString text = QString::fromStdString(ending.text);
     if (ending.kind == net::Ending::Kind::Desync) text += ' ' + saveRecord();
+    if (session_->Keeping()) text += "\nSoupeř se může do minuty vrátit se stejným kódem.";
     // The player who chose the computer as the opponent knows what comes next.
     if (ending.kind != net::Ending::Kind::ReplayDone && ending.kind != net::Ending::Kind::Left)
         text += "\nHra pokračuje u jedné klávesnice.";

@@ -52,6 +52,10 @@ public:
 
 private:
     void play(network::Link* link, net::Role role, std::uint64_t seed);
+    // The joiner whose connection went is back.
+    void rejoin(network::Link* link);
+    // The link's lines and its end go to the session.
+    void listen(network::Link* link);
     void ended(const net::Ending& ending);
     // Keeps the record where the desktop keeps a program's state; says where, or why not.
     QString saveRecord() const;
