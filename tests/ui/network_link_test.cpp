@@ -59,12 +59,12 @@ TEST_P(Loopback, TheRightCodeJoinsAndLinesGoBothWaysOverTheAgreedCipher) {
 INSTANTIATE_TEST_SUITE_P(, Loopback, ::testing::Values("127.0.0.1", "::1"),
                          [](const auto& info) { return std::string(info.index == 0 ? "IPv4" : "IPv6"); });
 
-TEST(NetworkKey, DependsOnEveryDigitAndIsOnlyTheHash) {
-    const QByteArray key = ui::net::PreSharedKey(kCode);
-    EXPECT_EQ(key.size(), 32);
-    EXPECT_NE(key, ui::net::PreSharedKey(kOtherCode));
-    EXPECT_NE(key, ui::net::PreSharedKey("023456789012345"));
-    EXPECT_FALSE(key.contains(QByteArray(kCode)));
+// Two machines derive the key on their own, each from the digits, so it must never change
+// between versions that play together.
+TEST(NetworkKey, IsTheHashOfTheContextAndTheDigits) {
+    EXPECT_EQ(ui::net::PreSharedKey("314159265358979").toHex(),
+              "18bc7744bcc15a71f9a23b4a67fe4421ea9f60f812823e37392a8c25127f08d0");
+    EXPECT_NE(ui::net::PreSharedKey(kCode), ui::net::PreSharedKey(kOtherCode));
 }
 
 TEST(NetworkCiphers, OnlyEphemeralKeyExchangesWithSealedRecordsAreOffered) {
@@ -143,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(, Framing, ::testing::Values(
 
 TEST_F(RawPeer, ALineArrivesWholeWhenItCameInPieces) {
     open();
+    // However fast the peer writes, the socket holds a bounded amount of it.
+    EXPECT_GT(link_->socket().readBufferSize(), 0);
     peer_.write("pow");
     ASSERT_TRUE(peer_.socket().flush());
     QTest::qWait(20);
