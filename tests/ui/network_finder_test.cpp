@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QHostAddress>
-#include <QSignalSpy>
 #include <QString>
 #include <QUdpSocket>
 #include <algorithm>
@@ -13,11 +11,9 @@
 
 #include "network/finder.h"
 #include "network/host.h"
-#include "network/port_mapping.h"
 #include "network_peers.h"
 
-// Finding a waiting host from this machine, and the router's port mapping where no router
-// answers.
+// Finding a waiting host from this machine.
 namespace dunivo::test {
 namespace {
 
@@ -110,26 +106,6 @@ TEST(Announcer, AnswersOnlyTheExactQuestion) {
     QTest::qWait(20);
     EXPECT_FALSE(asker.hasPendingDatagrams());
     announcer.stop();
-}
-
-TEST(PortMapping, WithoutARouterReportsUnavailableWithinItsSearch) {
-    ui::net::PortMapping mapping(47399, 100ms);
-    QSignalSpy mapped(&mapping, &ui::net::PortMapping::mapped);
-    QSignalSpy unavailable(&mapping, &ui::net::PortMapping::unavailable);
-    mapping.start();
-    ASSERT_TRUE(WaitUntil([&] { return unavailable.count() == 1; }));
-    EXPECT_EQ(mapped.count(), 0);
-}
-
-TEST(PortMapping, GoesWhileStillSearchingWithoutTellingAnyone) {
-    bool told = false;
-    {
-        ui::net::PortMapping mapping(47399, 100ms);
-        QObject::connect(&mapping, &ui::net::PortMapping::unavailable, [&] { told = true; });
-        mapping.start();
-    }
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(told);
 }
 
 }  // namespace

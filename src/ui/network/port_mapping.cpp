@@ -70,13 +70,16 @@ public:
         found_ = UPNP_GetValidIGD(devices, &urls_, &data_, lanAddress_, sizeof lanAddress_);
         freeUPNPDevlist(devices);
     }
+    explicit Router(const std::string& description) {
+        found_ = UPNP_GetIGDFromUrl(description.c_str(), &urls_, &data_, lanAddress_, sizeof lanAddress_);
+    }
     ~Router() {
         if (found_ != 0) FreeUPNPUrls(&urls_);
     }
     Router(const Router&) = delete;
     Router& operator=(const Router&) = delete;
 
-    // 1: a router connected to the outside.
+    // 1: a router connected to the outside, or the description read.
     bool connected() const { return found_ == 1; }
 
     // The outside address, or empty when the router would not map the port.
@@ -110,8 +113,8 @@ private:
 
 }  // namespace
 
-void PortMapping::Work(const std::shared_ptr<Shared>& shared, quint16 port, std::chrono::milliseconds discovery) {
-    Router router(discovery);
+void PortMapping::Work(const std::shared_ptr<Shared>& shared, quint16 port, const Search& search) {
+    Router router = std::visit([](const auto& where) { return Router(where); }, search);
     const std::string portText = std::to_string(port);
     std::string outside;
     {
@@ -130,7 +133,12 @@ void PortMapping::Work(const std::shared_ptr<Shared>& shared, quint16 port, std:
 }
 
 PortMapping::PortMapping(quint16 port, std::chrono::milliseconds discovery, QObject* parent)
-    : QObject(parent), port_(port), discovery_(discovery), shared_(std::make_shared<Shared>()) {
+    : QObject(parent), port_(port), search_(discovery), shared_(std::make_shared<Shared>()) {
+    shared_->owner = this;
+}
+
+PortMapping::PortMapping(quint16 port, const QString& routerDescription, QObject* parent)
+    : QObject(parent), port_(port), search_(routerDescription.toStdString()), shared_(std::make_shared<Shared>()) {
     shared_->owner = this;
 }
 
@@ -151,8 +159,8 @@ PortMapping::~PortMapping() {
 
 void PortMapping::start() {
     if (worker_.joinable()) return;
-    worker_ = std::thread([shared = shared_, port = port_, discovery = discovery_] {
-        Work(shared, port, discovery);
+    worker_ = std::thread([shared = shared_, port = port_, search = search_] {
+        Work(shared, port, search);
         std::lock_guard lock(shared->mutex);
         shared->finished = true;
         shared->changed.notify_all();

@@ -6,7 +6,9 @@
 #include <QtGlobal>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <variant>
 
 namespace dunivo::ui::net {
 
@@ -17,8 +19,12 @@ namespace dunivo::ui::net {
 class PortMapping : public QObject {
     Q_OBJECT
 public:
+    // Looks for the router on the local network, waiting `discovery` for its answer.
     explicit PortMapping(quint16 port, std::chrono::milliseconds discovery = std::chrono::seconds(2),
                          QObject* parent = nullptr);
+    // Asks the router whose description is at `routerDescription` (a URL), as a search
+    // would have found it.
+    PortMapping(quint16 port, const QString& routerDescription, QObject* parent = nullptr);
     // Removes the mapping in the worker, waiting for it a bounded time. A worker still
     // looking for a router is not waited for: it ends by itself and maps nothing.
     ~PortMapping() override;
@@ -31,10 +37,12 @@ Q_SIGNALS:
 
 private:
     struct Shared;
-    static void Work(const std::shared_ptr<Shared>& shared, quint16 port, std::chrono::milliseconds discovery);
+    // How the router is found: a search of so long, or its description's address.
+    using Search = std::variant<std::chrono::milliseconds, std::string>;
+    static void Work(const std::shared_ptr<Shared>& shared, quint16 port, const Search& search);
 
     quint16 port_;
-    std::chrono::milliseconds discovery_;
+    Search search_;
     std::shared_ptr<Shared> shared_;
     std::thread worker_;
 };
