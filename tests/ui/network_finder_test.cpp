@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "case_name.h"
 #include "network/finder.h"
 #include "network/host.h"
 #include "network_peers.h"
@@ -82,15 +83,23 @@ TEST(Finder, AHostWithAnOpponentNoLongerAnswers) {
     EXPECT_TRUE(playing.seen.empty());
 }
 
+struct AnnouncerCase {
+    const char* name;
+    QString machineName;
+    QString answerName;
+};
+
+class Announcers : public ::testing::TestWithParam<AnnouncerCase> {};
+
 // The host's side on a port of this test's own, so that only it hears what is sent there.
-TEST(Announcer, AnswersOnlyTheExactQuestion) {
+TEST_P(Announcers, AnswerOnlyTheExactQuestionWithThePortAndTheMachinesName) {
     QUdpSocket asker;
     ASSERT_TRUE(asker.bind(QHostAddress::LocalHost, 0));
     QUdpSocket probe;
     ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
     const quint16 queryPort = probe.localPort();
     probe.close();
-    ui::net::Announcer announcer(queryPort);
+    ui::net::Announcer announcer(queryPort, GetParam().machineName);
     ASSERT_TRUE(announcer.start(4321));
     for (const QByteArray& wrong : {QByteArray("dunivo-find 2"), QByteArray("dunivo-find 1 "),
                                     QByteArray("dunivo-find 1") + QByteArray(200, ' ')}) {
@@ -103,10 +112,20 @@ TEST(Announcer, AnswersOnlyTheExactQuestion) {
     const auto parsed = ui::net::ParseAnswer(answer);
     ASSERT_TRUE(parsed.has_value()) << answer.toStdString();
     EXPECT_EQ(parsed->port, 4321);
+    EXPECT_EQ(parsed->name, GetParam().answerName);
     QTest::qWait(20);
     EXPECT_FALSE(asker.hasPendingDatagrams());
     announcer.stop();
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, Announcers, ::testing::Values(
+    AnnouncerCase{.name = "PlainName", .machineName = "pc-u_okna.local", .answerName = "pc-u_okna.local"},
+    AnnouncerCase{.name = "OtherCharactersBecomeDashes", .machineName = "St\u016fl u okna", .answerName = "St--l-u-okna"},
+    AnnouncerCase{.name = "LongNameCut", .machineName = QString(70, 'n'), .answerName = QString(63, 'n')},
+    AnnouncerCase{.name = "NoName", .machineName = "", .answerName = "dunivo"}),
+    CaseName());
+// clang-format on
 
 }  // namespace
 }  // namespace dunivo::test

@@ -96,6 +96,18 @@ QString PlainClient(quint16 port) {
 }
 
 // clang-format off
+// A client that starts a TLS record and leaves before it ends.
+QString LeavesMidway(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(socket.waitForConnected(5000));
+    socket.write(QByteArray("\x16\x03\x01\x00\x40", 5));
+    EXPECT_TRUE(socket.waitForBytesWritten(5000));
+    QTest::qWait(20);
+    socket.close();
+    return {};
+}
+
 // An ordinary TLS client, as a browser would be, that knows nothing of the key.
 QString TlsWithoutAKey(quint16 port) {
     QSslSocket socket;
@@ -113,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(, Refusals, ::testing::Values(
                 .hostSays = "Připojit se pokusil program, který není hrou.", .joinerIsTold = ""},
     RefusalCase{.name = "TlsClientWithoutAKey", .firstPlays = false, .attempt = TlsWithoutAKey,
                 .hostSays = "Připojit se pokusil program, který není hrou.", .joinerIsTold = ""},
+    RefusalCase{.name = "LeavesMidway", .firstPlays = false, .attempt = LeavesMidway,
+                .hostSays = "Pokus o připojení se přerušil před ověřením.", .joinerIsTold = ""},
     RefusalCase{.name = "SecondJoinerWhileOnePlays", .firstPlays = true, .attempt = [](quint16 port) { return Join(port, kCode); },
                 .hostSays = "Hra už má soupeře; další pokus o připojení byl odmítnut.", .joinerIsTold = "Hostitel odmítl připojení."}),
     CaseName());
@@ -128,26 +142,69 @@ TEST_F(Hosting, AHandshakeThatDoesNotFinishInTimeIsDropped) {
     EXPECT_TRUE(host_->isListening());
 }
 
-TEST_F(Hosting, FiveWrongCodesLockTheGameEvenAgainstTheRightOne) {
-    open();
+struct LockCase {
+    const char* name;
+    std::function<QString(quint16 port)> attempt;
+};
+
+class Locking : public Hosting, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(Locking, FiveFailedHandshakesLockTheGameEvenAgainstTheRightCode) {
+    open(HostTiming{.handshake = 10s});
     QSignalSpy locked(host_.get(), &Host::locked);
+    // One that waits in its handshake meanwhile is let go when the game locks.
+    QTcpSocket waiting;
+    waiting.connectToHost(QHostAddress::LocalHost, host_->port());
+    ASSERT_TRUE(waiting.waitForConnected(5000));
     for (int i = 1; i <= Host::kTries; ++i) {
-        EXPECT_EQ(Join(host_->port(), kOtherCode), "Špatný kód.");
-        ASSERT_TRUE(WaitUntil([&] { return atHost_.turnedAway.size() == std::size_t(i); }));
+        GetParam().attempt(host_->port());
+        ASSERT_TRUE(WaitUntil([&] { return atHost_.turnedAway.size() >= std::size_t(i); }));
         EXPECT_EQ(locked.count(), i == Host::kTries ? 1 : 0) << "after " << i;
     }
     EXPECT_FALSE(host_->isListening());
-    const quint16 port = host_->port();
-    EXPECT_EQ(Join(port, kCode), "Hra nenalezena.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waiting.state() == QAbstractSocket::UnconnectedState; }, 1000));
+    ASSERT_EQ(atHost_.turnedAway.size(), std::size_t(Host::kTries + 1));
+    EXPECT_EQ(atHost_.turnedAway.back(), "Hra už další pokusy o připojení nepřijímá.");
+    EXPECT_EQ(Join(host_->port(), kCode), "Hra nenalezena.");
     EXPECT_TRUE(atHost_.joined.empty());
     EXPECT_FALSE(host_->listen());
 }
+
+INSTANTIATE_TEST_SUITE_P(, Locking,
+                         ::testing::Values(LockCase{.name = "WrongCodes",
+                                                    .attempt = [](quint16 port) { return Join(port, kOtherCode); }},
+                                           LockCase{.name = "PlainTcpClients", .attempt = PlainClient}),
+                         CaseName());
 
 TEST_F(Hosting, FourWrongCodesStillLetTheRightOneIn) {
     open();
     for (int i = 1; i < Host::kTries; ++i) EXPECT_EQ(Join(host_->port(), kOtherCode), "Špatný kód.");
     const auto joiner = play();
     EXPECT_TRUE(host_->isListening());
+}
+
+TEST_F(Hosting, OfTwoJoinersAtOnceOnePlaysAndTheOtherIsTurnedAway) {
+    open();
+    WatchedJoiner one;
+    WatchedJoiner other;
+    one.joiner.connectTo("127.0.0.1", host_->port(), kCode);
+    other.joiner.connectTo("127.0.0.1", host_->port(), kCode);
+    ASSERT_TRUE(WaitUntil([&] { return one.attempts.settled() && other.attempts.settled(); }));
+    EXPECT_EQ(one.attempts.joined.size() + other.attempts.joined.size(), 1u);
+    const Attempts& second = one.link() ? other.attempts : one.attempts;
+    EXPECT_EQ(second.turnedAway, std::vector<QString>{"Hostitel odmítl připojení."});
+    EXPECT_EQ(atHost_.joined.size(), 1u);
+    EXPECT_EQ(atHost_.turnedAway, std::vector<QString>{"Hra už má soupeře; další pokus o připojení byl odmítnut."});
+}
+
+TEST_F(Hosting, AHostThatGoesDuringAHandshakeTellsNobody) {
+    open();
+    QTcpSocket waiting;
+    waiting.connectToHost(QHostAddress::LocalHost, host_->port());
+    ASSERT_TRUE(waiting.waitForConnected(5000));
+    QTest::qWait(20);
+    host_.reset();
+    EXPECT_TRUE(atHost_.turnedAway.empty());
 }
 
 TEST_F(Hosting, ALostPeerMayComeBackWithinTheWindow) {

@@ -153,6 +153,17 @@ TEST_F(RawPeer, ALineArrivesWholeWhenItCameInPieces) {
     EXPECT_EQ(heard_.lines, std::vector<std::string>{"power 300"});
 }
 
+TEST_F(RawPeer, NothingIsPassedOnOnceTheGameHasClosedTheLinkOverALine) {
+    open();
+    QObject::connect(link_, &Link::received, link_, [this](const std::string& line) {
+        if (line == "quit") link_->close("Konec hry.");
+    });
+    peer_.write("quit\nafter\n");
+    ASSERT_TRUE(WaitUntil([&] { return !heard_.lost.empty(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(heard_.lines, std::vector<std::string>{"quit"});
+}
+
 TEST_F(RawPeer, SendRefusesWhatIsNotOneLineAndEverythingOnceClosed) {
     open();
     EXPECT_FALSE(link_->send(std::string(Link::kMaxLine + 1, 'x')));

@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QSysInfo>
 #include <QTimer>
 #include <QUdpSocket>
 #include <chrono>
@@ -32,7 +33,8 @@ std::optional<Answer> ParseAnswer(const QByteArray& datagram);
 class Announcer : public QObject {
     Q_OBJECT
 public:
-    explicit Announcer(quint16 queryPort = kFinderPort, QObject* parent = nullptr);
+    explicit Announcer(quint16 queryPort = kFinderPort, const QString& machineName = QSysInfo::machineHostName(),
+                       QObject* parent = nullptr);
     // Shares the port, so that several hosts on one machine all hear the question.
     bool start(quint16 gamePort);
     void stop();
@@ -41,12 +43,13 @@ private:
     void answer();
 
     quint16 queryPort_;
+    QByteArray name_;
     QByteArray answer_;
     QUdpSocket socket_;
 };
 
 // The joiner's side: asks at once and again at each interval until stopped, and tells each
-// host that answers once.
+// host that answers once. Started once.
 class Finder : public QObject {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <utility>
 namespace dunivo::ui::net {
 
 namespace {
@@ -69,10 +70,11 @@ Host::Host(std::string code, quint16 port, HostTiming timing, QObject* parent)
     });
 }
 
-// Handshakes cut short by the end of the host tell nobody.
+// Handshakes cut short by the end of the host tell nobody; the server goes first, while
+// all it may call on is still here.
 Host::~Host() {
     handshaking_.clear();
-    gate_->disconnect(this);
+    gate_.reset();
 }
 
 bool Host::listen() {
@@ -133,14 +135,8 @@ void Host::countFailure(const QString& reason) {
 void Host::admit() {
     while (auto* socket = qobject_cast<QSslSocket*>(gate_->nextPendingConnection())) {
         handshaking_.erase(socket);
-        // Handshakes that were under way when the game stopped taking tries, or two that
-        // finished together (the first plays), end here.
-        if (busy() || !gate_->isListening()) {
-            socket->abort();
-            socket->deleteLater();
-            refuse(busy() ? SecondOpponent() : QStringLiteral("Hra už další pokusy o připojení nepřijímá."));
-            continue;
-        }
+        // Whoever else is still in a handshake comes second.
+        dropHandshakes(SecondOpponent());
         rejoinWindow_.stop();
         announcer_.stop();
         peer_ = new Link(socket, timing_.link, this);
@@ -150,15 +146,24 @@ void Host::admit() {
 }
 
 void Host::peerLost() {
-    if (!gate_->isListening()) return;
     announcer_.start(gate_->serverPort());
     rejoinWindow_.start();
 }
 
 void Host::stopListening() {
     gate_->close();
+    dropHandshakes(QStringLiteral("Hra už další pokusy o připojení nepřijímá."));
     announcer_.stop();
     rejoinWindow_.stop();
+}
+
+void Host::dropHandshakes(const QString& reason) {
+    const std::map<QSslSocket*, bool> dropped = std::exchange(handshaking_, {});
+    for (const auto& [socket, wrongKey] : dropped) {
+        socket->abort();
+        socket->deleteLater();
+        refuse(reason);
+    }
 }
 
 }  // namespace dunivo::ui::net

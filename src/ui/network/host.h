@@ -74,6 +74,7 @@ private:
     void admit();
     void peerLost();
     void stopListening();
+    void dropHandshakes(const QString& reason);
 
     QByteArray key_;
     quint16 port_;
@@ -85,7 +86,7 @@ private:
     QTimer rejoinWindow_;
     // The connections in their handshake, each with whether it failed on the key (rather
     // than on not being TLS at all).
-    std::map<const QObject*, bool> handshaking_;
+    std::map<QSslSocket*, bool> handshaking_;
 };
 
 }  // namespace dunivo::ui::net

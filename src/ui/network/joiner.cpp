@@ -4,28 +4,27 @@
 #include <QHostAddress>
 #include <QSslPreSharedKeyAuthenticator>
 #include <QSslSocket>
+#include <memory>
 
 namespace dunivo::ui::net {
 
 namespace {
 
 std::optional<quint16> ParsePort(const QString& text) {
-    if (text.isEmpty() || text.size() > 5) return std::nullopt;
     for (QChar c : text) {
         if (c < '0' || c > '9') return std::nullopt;
     }
-    const int port = text.toInt();
-    if (port < 1 || port > 65535) return std::nullopt;
+    bool isNumber = false;
+    const uint port = text.toUInt(&isNumber);
+    if (!isNumber || port < 1 || port > 65535) return std::nullopt;
     return quint16(port);
 }
 
-// Letters, digits, '-' and '.' (a name or an IPv4 literal); no ':' and no space.
+// A name or an IPv4 literal: no ':' and no space.
 bool IsHostName(const QString& text) {
     if (text.isEmpty() || text.size() > 253) return false;
     for (QChar c : text) {
-        const bool allowed =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-        if (!allowed) return false;
+        if (!IsNameCharacter(c.toLatin1())) return false;
     }
     return true;
 }
@@ -71,32 +70,29 @@ Joiner::Joiner(JoinerTiming timing, QObject* parent) : QObject(parent), timing_(
 }
 
 void Joiner::connectTo(const QString& host, quint16 port, const std::string& code) {
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->abort();
-        socket_->deleteLater();
-    }
-    key_ = PreSharedKey(code);
-    wrongKey_ = false;
+    if (socket_) drop();
     auto* socket = new QSslSocket(this);
     socket_ = socket;
     socket->setSslConfiguration(TlsConfiguration());
     connect(socket, &QSslSocket::preSharedKeyAuthenticationRequired, this,
-            [this](QSslPreSharedKeyAuthenticator* authenticator) {
+            [key = PreSharedKey(code)](QSslPreSharedKeyAuthenticator* authenticator) {
                 authenticator->setIdentity(kPskIdentity);
-                authenticator->setPreSharedKey(key_);
+                authenticator->setPreSharedKey(key);
             });
-    connect(socket, &QSslSocket::alertReceived, this, [this](QSsl::AlertLevel, QSsl::AlertType type, const QString&) {
-        if (type == QSsl::AlertType::BadRecordMac || type == QSsl::AlertType::DecryptError) wrongKey_ = true;
-    });
-    connect(socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+    // The host says so when the key did not match; any other failed handshake is not our game.
+    auto wrongKey = std::make_shared<bool>(false);
+    connect(socket, &QSslSocket::alertReceived, this,
+            [wrongKey](QSsl::AlertLevel, QSsl::AlertType type, const QString&) {
+                if (type == QSsl::AlertType::BadRecordMac || type == QSsl::AlertType::DecryptError) *wrongKey = true;
+            });
+    connect(socket, &QSslSocket::errorOccurred, this, [this, wrongKey](QAbstractSocket::SocketError error) {
         switch (error) {
         case QAbstractSocket::HostNotFoundError:
         case QAbstractSocket::ConnectionRefusedError:
         case QAbstractSocket::NetworkError: fail(QStringLiteral("Hra nenalezena.")); break;
         case QAbstractSocket::RemoteHostClosedError: fail(QStringLiteral("Hostitel odmítl připojení.")); break;
         case QAbstractSocket::SslHandshakeFailedError:
-            fail(wrongKey_ ? QStringLiteral("Špatný kód.") : QStringLiteral("Na adrese neběží hra."));
+            fail(*wrongKey ? QStringLiteral("Špatný kód.") : QStringLiteral("Na adrese neběží hra."));
             break;
         default: fail(QStringLiteral("Připojení se nezdařilo."));
         }
@@ -113,12 +109,15 @@ void Joiner::connectTo(const QString& host, quint16 port, const std::string& cod
 
 void Joiner::fail(const QString& reason) {
     deadline_.stop();
-    if (!socket_) return;
+    drop();
+    Q_EMIT failed(reason);
+}
+
+void Joiner::drop() {
     socket_->disconnect(this);
     socket_->abort();
     socket_->deleteLater();
     socket_ = nullptr;
-    Q_EMIT failed(reason);
 }
 
 }  // namespace dunivo::ui::net

@@ -12,8 +12,6 @@ constexpr std::string_view kPing = "ping";
 // Enough for a good number of lines, and never an unbounded heap for a flooding peer.
 constexpr qint64 kReadBuffer = 16 * 1024;
 
-QString Interrupted() { return QStringLiteral("Spojení se soupeřem se přerušilo."); }
-
 }  // namespace
 
 Link::Link(QSslSocket* socket, LinkTiming timing, QObject* parent) : QObject(parent), socket_(socket), timing_(timing) {
@@ -22,19 +20,12 @@ Link::Link(QSslSocket* socket, LinkTiming timing, QObject* parent) : QObject(par
     heartbeat_.setSingleShot(true);
     connect(&heartbeat_, &QTimer::timeout, this, &Link::beat);
     connect(socket_, &QSslSocket::readyRead, this, &Link::readAvailable);
-    connect(socket_, &QSslSocket::disconnected, this, [this] { close(Interrupted()); });
-    connect(socket_, &QSslSocket::errorOccurred, this, [this] { close(Interrupted()); });
+    // Every error that ends the connection ends in this too.
+    connect(socket_, &QSslSocket::disconnected, this,
+            [this] { close(QStringLiteral("Spojení se soupeřem se přerušilo.")); });
     sinceSent_.start();
     sinceReceived_.start();
     arm();
-    // What came with the handshake, and a peer that left at once, after the caller connects.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            readAvailable();
-            if (socket_->state() != QAbstractSocket::ConnectedState) close(Interrupted());
-        },
-        Qt::QueuedConnection);
 }
 
 bool Link::send(std::string_view line) {
@@ -47,7 +38,6 @@ void Link::close(const QString& reason) {
     if (!open_) return;
     open_ = false;
     heartbeat_.stop();
-    pending_.clear();
     socket_->disconnectFromHost();
     Q_EMIT lost(reason);
 }
@@ -61,22 +51,23 @@ void Link::write(std::string_view line) {
 }
 
 void Link::readAvailable() {
-    if (!open_ || socket_->bytesAvailable() == 0) return;
+    if (!open_) return;
     sinceReceived_.start();
-    while (open_ && socket_->bytesAvailable() > 0) {
+    while (socket_->bytesAvailable() > 0) {
         // Never more than one line too long is held.
-        char chunk[kMaxLine + 1];
-        const qint64 got = socket_->read(chunk, qint64(kMaxLine + 1 - pending_.size()));
-        if (got <= 0) break;
-        pending_.append(chunk, std::size_t(got));
+        pending_ += socket_->read(qint64(kMaxLine + 1 - pending_.size())).toStdString();
         std::size_t start = 0;
-        for (std::size_t end; open_ && (end = pending_.find('\n', start)) != std::string::npos; start = end + 1) {
+        for (std::size_t end; (end = pending_.find('\n', start)) != std::string::npos; start = end + 1) {
             std::string line = pending_.substr(start, end - start);
             if (line != kPing) Q_EMIT received(std::move(line));
+            // The game may have closed the link over that line.
+            if (!open_) return;
         }
-        if (!open_) return;
         pending_.erase(0, start);
-        if (pending_.size() > kMaxLine) close(QStringLiteral("Příliš dlouhá zpráva."));
+        if (pending_.size() > kMaxLine) {
+            close(QStringLiteral("Příliš dlouhá zpráva."));
+            return;
+        }
     }
     arm();
 }

@@ -8,6 +8,11 @@
 
 namespace dunivo::ui::net {
 
+bool IsNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+           c == '_';
+}
+
 QByteArray PreSharedKey(const std::string& code15) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     // The context keeps this key apart from any other use of the same digits.
