@@ -243,14 +243,55 @@ TEST(HostAddresses, AreWhatAnotherMachineCouldReachOrElseLoopback) {
     }
 }
 
-TEST(Joining, AnAddressWhereNoGameRunsIsNotFound) { EXPECT_EQ(Join(FreePort(), kCode), "Hra nenalezena."); }
+// What stands at the address instead of a game: nothing, a server that says nothing, and one
+// that speaks no TLS.
+struct NoGameCase {
+    const char* name;
+    bool listening;
+    QByteArray says;
+    std::chrono::milliseconds deadline;
+    QString joinerIsTold;
+};
 
-TEST(Joining, AHostThatNeverAnswersTheHandshakeTimesOut) {
-    QTcpServer mute;
-    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
-    WatchedJoiner joiner(JoinerTiming{.handshake = 50ms});
-    joiner.join("127.0.0.1", mute.serverPort());
-    EXPECT_EQ(joiner.attempts.turnedAway, std::vector<QString>{"Hostitel neodpovídá."});
+class NoGame : public ::testing::TestWithParam<NoGameCase> {};
+
+TEST_P(NoGame, TheJoinerSaysWhatItFound) {
+    QTcpServer server;
+    std::unique_ptr<QTcpSocket> accepted;
+    quint16 port = FreePort();
+    if (GetParam().listening) {
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        port = server.serverPort();
+    }
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        accepted.reset(server.nextPendingConnection());
+        accepted->write(GetParam().says);
+    });
+    WatchedJoiner joiner(JoinerTiming{.handshake = GetParam().deadline});
+    joiner.join("127.0.0.1", port);
+    EXPECT_EQ(joiner.attempts.turnedAway, std::vector<QString>{GetParam().joinerIsTold});
+    EXPECT_TRUE(joiner.attempts.joined.empty());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, NoGame, ::testing::Values(
+    NoGameCase{.name = "NothingListens", .listening = false, .says = "", .deadline = 5s, .joinerIsTold = "Hra nenalezena."},
+    NoGameCase{.name = "ServerSaysNothing", .listening = true, .says = "", .deadline = 50ms, .joinerIsTold = "Hostitel neodpovídá."},
+    NoGameCase{.name = "ServerSpeaksNoTls", .listening = true, .says = "HTTP/1.1 400 Bad Request\r\n\r\n", .deadline = 5s, .joinerIsTold = "Na adrese neběží hra."}),
+    CaseName());
+// clang-format on
+
+TEST(Joining, ANewAttemptReplacesTheOneUnderWay) {
+    Host host(kCode, 0);
+    ASSERT_TRUE(host.listen());
+    WatchedJoiner joiner;
+    // Nothing listens there: the refusal that would come is never told.
+    joiner.joiner.connectTo("127.0.0.1", FreePort(), kCode);
+    joiner.join("127.0.0.1", host.port());
+    ASSERT_NE(joiner.link(), nullptr);
+    QTest::qWait(20);
+    EXPECT_TRUE(joiner.attempts.turnedAway.empty());
+    EXPECT_TRUE(joiner.link()->isOpen());
 }
 
 }  // namespace

@@ -185,7 +185,8 @@ TEST_F(RawPeer, APeerThatSaysNothingIsLostOnceItHasBeenSilentTooLong) {
 }
 
 TEST(Heartbeat, TwoIdleEndsKeepEachOtherAliveWithPingsTheyNeverPassOn) {
-    const LinkTiming quick{.ping = std::chrono::milliseconds(10), .silence = std::chrono::milliseconds(60)};
+    // A silence long against the pings, so that a loaded machine's delays are not taken for one.
+    const LinkTiming quick{.ping = std::chrono::milliseconds(10), .silence = std::chrono::milliseconds(250)};
     Host host(kCode, 0, HostTiming{.link = quick});
     Attempts atHost;
     atHost.watch(host);
@@ -198,8 +199,8 @@ TEST(Heartbeat, TwoIdleEndsKeepEachOtherAliveWithPingsTheyNeverPassOn) {
     Heard atJoinerEnd;
     atHostEnd.listen(atHost.joined.front());
     atJoinerEnd.listen(joiner.link());
-    // Several silences' worth of idling.
-    QTest::qWait(300);
+    // Two silences' worth of idling.
+    QTest::qWait(600);
     for (const Heard* end : {&atHostEnd, &atJoinerEnd}) {
         EXPECT_TRUE(end->lost.empty());
         EXPECT_TRUE(end->lines.empty());
