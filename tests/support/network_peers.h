@@ -76,7 +76,12 @@ struct WatchedJoiner {
 class RawTlsPeer {
 public:
     void connect(quint16 port, const std::string& code = kCode) {
-        socket_.setSslConfiguration(ui::net::TlsConfiguration());
+        start(port, ui::net::TlsConfiguration(), code);
+        ASSERT_TRUE(WaitUntil([this] { return socket_.isEncrypted(); }));
+    }
+    // Starts the handshake with a configuration of the test's choosing.
+    void start(quint16 port, const QSslConfiguration& configuration, const std::string& code = kCode) {
+        socket_.setSslConfiguration(configuration);
         const QByteArray key = ui::net::PreSharedKey(code);
         QObject::connect(&socket_, &QSslSocket::preSharedKeyAuthenticationRequired, &socket_,
                          [key](QSslPreSharedKeyAuthenticator* authenticator) {
@@ -84,7 +89,6 @@ public:
                              authenticator->setPreSharedKey(key);
                          });
         socket_.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-        ASSERT_TRUE(WaitUntil([this] { return socket_.isEncrypted(); }));
     }
     void write(const QByteArray& bytes) { socket_.write(bytes); }
     QSslSocket& socket() { return socket_; }

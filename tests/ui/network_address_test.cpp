@@ -115,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{.name = "NameWithControl", .datagram = "dunivo-game 1 47310 p\nc", .answer = std::nullopt},
         AnswerCase{
             .name = "NameWithNul", .datagram = QByteArray("dunivo-game 1 47310 p\0c", 23), .answer = std::nullopt},
+        AnswerCase{.name = "PortWithPlus", .datagram = "dunivo-game 1 +5 pc", .answer = std::nullopt},
         AnswerCase{.name = "PortOverflowing", .datagram = "dunivo-game 1 4294967376 pc", .answer = std::nullopt},
         AnswerCase{.name = "EveryKindOfCharacter",
                    .datagram = "dunivo-game 1 9 azAZ09.-_",

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QHostAddress>
+#include <QNetworkAddressEntry>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QString>
 #include <QUdpSocket>
 #include <algorithm>
@@ -81,6 +84,60 @@ TEST(Finder, AHostWithAnOpponentNoLongerAnswers) {
     ASSERT_TRUE(WaitUntil([&] { return !stillWaiting.seen.empty(); }));
     QTest::qWait(50);
     EXPECT_TRUE(playing.seen.empty());
+}
+
+// Questions heard on a port of this test's own, with where each was sent.
+struct Questions {
+    Questions() {
+        QUdpSocket probe;
+        probe.bind(QHostAddress::LocalHost, 0);
+        port = probe.localPort();
+        probe.close();
+        socket.bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+        QObject::connect(&socket, &QUdpSocket::readyRead, &socket, [this] {
+            while (socket.hasPendingDatagrams()) {
+                const QNetworkDatagram question = socket.receiveDatagram();
+                if (question.data() == "dunivo-find 1") sentTo.insert(question.destinationAddress().toString());
+                ++count;
+            }
+        });
+    }
+    quint16 port = 0;
+    QUdpSocket socket;
+    int count = 0;
+    std::set<QString> sentTo;
+};
+
+TEST(Finder, AsksAtOnceAndAtEachIntervalUntilStopped) {
+    Questions heard;
+    {
+        Finder once(heard.port, std::chrono::hours(1));
+        ASSERT_TRUE(once.start());
+        ASSERT_TRUE(WaitUntil([&] { return heard.count > 0; }));
+        QTest::qWait(50);
+        const int oneRound = heard.count;
+        // Every interface's own broadcast, and the loopback network's.
+        EXPECT_TRUE(heard.sentTo.count("127.255.255.255"));
+        for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+            if (!interface.flags().testFlag(QNetworkInterface::IsRunning)) continue;
+            for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+                if (entry.broadcast().isNull()) continue;
+                EXPECT_TRUE(heard.sentTo.count(entry.broadcast().toString()))
+                    << entry.broadcast().toString().toStdString();
+            }
+        }
+        heard.count = 0;
+        Finder often(heard.port, 10ms);
+        ASSERT_TRUE(often.start());
+        ASSERT_TRUE(WaitUntil([&] { return heard.count >= 3 * oneRound; }));
+        often.stop();
+        QTest::qWait(30);
+        const int afterStop = heard.count;
+        QTest::qWait(50);
+        EXPECT_EQ(heard.count, afterStop);
+        // A stopped finder may start again.
+        EXPECT_TRUE(often.start());
+    }
 }
 
 struct AnnouncerCase {

@@ -3,6 +3,8 @@
 
 #include <QHostAddress>
 #include <QSignalSpy>
+#include <QSslCipher>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QString>
 #include <QTcpSocket>
@@ -108,6 +110,18 @@ QString LeavesMidway(quint16 port) {
     return {};
 }
 
+// A client with the right key that offers only a suite of the bare key, which a recording
+// would let be tested against guesses.
+QString BareKeySuite(quint16 port) {
+    RawTlsPeer peer;
+    QSslConfiguration configuration = ui::net::TlsConfiguration();
+    configuration.setCiphers({QSslCipher("PSK-AES128-GCM-SHA256")});
+    peer.start(port, configuration);
+    EXPECT_TRUE(WaitUntil([&] { return peer.socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_FALSE(peer.socket().isEncrypted());
+    return {};
+}
+
 // An ordinary TLS client, as a browser would be, that knows nothing of the key.
 QString TlsWithoutAKey(quint16 port) {
     QSslSocket socket;
@@ -125,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(, Refusals, ::testing::Values(
                 .hostSays = "Připojit se pokusil program, který není hrou.", .joinerIsTold = ""},
     RefusalCase{.name = "TlsClientWithoutAKey", .firstPlays = false, .attempt = TlsWithoutAKey,
                 .hostSays = "Připojit se pokusil program, který není hrou.", .joinerIsTold = ""},
+    RefusalCase{.name = "BareKeySuite", .firstPlays = false, .attempt = BareKeySuite,
+                .hostSays = "Připojit se pokusil program, který není hrou.", .joinerIsTold = ""},
     RefusalCase{.name = "LeavesMidway", .firstPlays = false, .attempt = LeavesMidway,
                 .hostSays = "Pokus o připojení se přerušil před ověřením.", .joinerIsTold = ""},
     RefusalCase{.name = "SecondJoinerWhileOnePlays", .firstPlays = true, .attempt = [](quint16 port) { return Join(port, kCode); },
@@ -136,7 +152,8 @@ TEST_F(Hosting, AHandshakeThatDoesNotFinishInTimeIsDropped) {
     open(HostTiming{.handshake = 50ms});
     QTcpSocket silent;
     silent.connectToHost(QHostAddress::LocalHost, host_->port());
-    ASSERT_TRUE(WaitUntil([&] { return !atHost_.turnedAway.empty(); }));
+    // Well before the server's own default of five seconds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !atHost_.turnedAway.empty(); }, 2000));
     EXPECT_EQ(atHost_.turnedAway, std::vector<QString>{"Pokus o připojení nedokončil ověření včas."});
     EXPECT_TRUE(WaitUntil([&] { return silent.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_TRUE(host_->isListening());
@@ -231,6 +248,9 @@ TEST_F(Hosting, AfterTheWindowTheHostStopsWaiting) {
     EXPECT_FALSE(host_->isListening());
     EXPECT_EQ(Join(host_->port(), kCode), "Hra nenalezena.");
     EXPECT_EQ(atHost_.joined.size(), 1u);
+    // Once.
+    QTest::qWait(100);
+    EXPECT_EQ(closed.count(), 1);
 }
 
 TEST(HostAddresses, AreWhatAnotherMachineCouldReachOrElseLoopback) {

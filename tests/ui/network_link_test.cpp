@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "network/finder.h"
 #include "network/host.h"
 #include "network/joiner.h"
 #include "network/link.h"
@@ -65,6 +66,14 @@ TEST(NetworkKey, IsTheHashOfTheContextAndTheDigits) {
     EXPECT_EQ(ui::net::PreSharedKey("314159265358979").toHex(),
               "18bc7744bcc15a71f9a23b4a67fe4421ea9f60f812823e37392a8c25127f08d0");
     EXPECT_NE(ui::net::PreSharedKey(kCode), ui::net::PreSharedKey(kOtherCode));
+}
+
+// What two machines of different builds must agree on.
+TEST(NetworkProtocol, KeepsItsPortsIdentityAndAskingInterval) {
+    EXPECT_EQ(ui::net::kGamePort, 47310);
+    EXPECT_EQ(ui::net::kFinderPort, 47311);
+    EXPECT_STREQ(ui::net::kPskIdentity, "dunivo-1");
+    EXPECT_EQ(ui::net::kAskInterval, std::chrono::seconds(2));
 }
 
 TEST(NetworkCiphers, OnlyEphemeralKeyExchangesWithSealedRecordsAreOffered) {

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QNetworkAddressEntry>
+#include <QNetworkDatagram>
 #include <QNetworkInterface>
 
 namespace dunivo::ui::net {
@@ -38,15 +39,6 @@ QList<QHostAddress> BroadcastAddresses() {
         }
     }
     return addresses;
-}
-
-// The next datagram, cut to kMaxDatagram bytes, and its sender.
-std::optional<std::pair<QByteArray, QHostAddress>> ReadDatagram(QUdpSocket& socket, quint16* senderPort) {
-    char data[kMaxDatagram];
-    QHostAddress sender;
-    const qint64 got = socket.readDatagram(data, sizeof data, &sender, senderPort);
-    if (got < 0) return std::nullopt;
-    return std::pair{QByteArray(data, got), sender};
 }
 
 }  // namespace
@@ -85,9 +77,8 @@ void Announcer::stop() { socket_.close(); }
 
 void Announcer::answer() {
     while (socket_.hasPendingDatagrams()) {
-        quint16 senderPort = 0;
-        const auto datagram = ReadDatagram(socket_, &senderPort);
-        if (datagram && datagram->first == kQuestion) socket_.writeDatagram(answer_, datagram->second, senderPort);
+        const QNetworkDatagram question = socket_.receiveDatagram(kMaxDatagram);
+        if (question.data() == kQuestion) socket_.writeDatagram(question.makeReply(answer_));
     }
 }
 
@@ -99,7 +90,7 @@ Finder::Finder(quint16 queryPort, std::chrono::milliseconds interval, QObject* p
 }
 
 bool Finder::start() {
-    if (!socket_.bind(QHostAddress::AnyIPv4, 0)) return false;
+    if (!socket_.bind(QHostAddress::AnyIPv4)) return false;
     ask();
     repeat_.start();
     return true;
@@ -116,11 +107,10 @@ void Finder::ask() {
 
 void Finder::read() {
     while (socket_.hasPendingDatagrams()) {
-        const auto datagram = ReadDatagram(socket_, nullptr);
-        if (!datagram) continue;
-        const std::optional<Answer> answer = ParseAnswer(datagram->first);
+        const QNetworkDatagram datagram = socket_.receiveDatagram(kMaxDatagram);
+        const std::optional<Answer> answer = ParseAnswer(datagram.data());
         if (!answer) continue;
-        const QHostAddress& address = datagram->second;
+        const QHostAddress address = datagram.senderAddress();
         if (seen_.insert({address.toString(), answer->port}).second) Q_EMIT found(answer->name, address, answer->port);
     }
 }

@@ -19,10 +19,11 @@
 namespace dunivo::ui::net {
 
 inline constexpr quint16 kFinderPort = 47311;
+inline constexpr std::chrono::milliseconds kAskInterval{2000};
 
 struct Answer {
     QString name;
-    quint16 port = 0;
+    quint16 port;
 };
 
 // A host's answer, if the datagram is one: "dunivo-game 1 <port> <name>", short, with a
@@ -53,7 +54,7 @@ private:
 class Finder : public QObject {
     Q_OBJECT
 public:
-    explicit Finder(quint16 queryPort = kFinderPort, std::chrono::milliseconds interval = std::chrono::seconds(2),
+    explicit Finder(quint16 queryPort = kFinderPort, std::chrono::milliseconds interval = kAskInterval,
                     QObject* parent = nullptr);
     bool start();
     void stop();

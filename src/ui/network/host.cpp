@@ -33,9 +33,9 @@ protected:
             }
             return;
         }
+        // Closed as it goes out of scope.
         QTcpSocket intruder;
         intruder.setSocketDescriptor(descriptor);
-        intruder.abort();
         host_.refuse(SecondOpponent());
     }
 
@@ -55,7 +55,7 @@ Host::Host(std::string code, quint16 port, HostTiming timing, QObject* parent)
             [this](QSslSocket* socket, QSsl::AlertLevel, QSsl::AlertType type, const QString&) {
                 const auto handshake = handshaking_.find(socket);
                 if (handshake == handshaking_.end()) return;
-                if (type == QSsl::AlertType::BadRecordMac || type == QSsl::AlertType::DecryptError) {
+                if (type == QSsl::AlertType::BadRecordMac) {
                     handshake->second = true;
                 }
             });
@@ -70,12 +70,8 @@ Host::Host(std::string code, quint16 port, HostTiming timing, QObject* parent)
     });
 }
 
-// Handshakes cut short by the end of the host tell nobody; the server goes first, while
-// all it may call on is still here.
-Host::~Host() {
-    handshaking_.clear();
-    gate_.reset();
-}
+// Handshakes cut short by the end of the host tell nobody.
+Host::~Host() { handshaking_.clear(); }
 
 bool Host::listen() {
     if (failures_ >= kTries || !gate_->listen(QHostAddress::Any, port_)) return false;

@@ -83,7 +83,7 @@ void Joiner::connectTo(const QString& host, quint16 port, const std::string& cod
     auto wrongKey = std::make_shared<bool>(false);
     connect(socket, &QSslSocket::alertReceived, this,
             [wrongKey](QSsl::AlertLevel, QSsl::AlertType type, const QString&) {
-                if (type == QSsl::AlertType::BadRecordMac || type == QSsl::AlertType::DecryptError) *wrongKey = true;
+                if (type == QSsl::AlertType::BadRecordMac) *wrongKey = true;
             });
     connect(socket, &QSslSocket::errorOccurred, this, [this, wrongKey](QAbstractSocket::SocketError error) {
         switch (error) {
