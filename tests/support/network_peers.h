@@ -10,11 +10,13 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTest>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "network/finder.h"
 #include "network/host.h"
 #include "network/joiner.h"
 #include "network/link.h"
@@ -96,6 +98,24 @@ public:
 private:
     QSslSocket socket_;
 };
+
+// Whether the finder hears from a host on `port`, against another host that waits meanwhile
+// and shows that the question got through.
+inline bool Findable(quint16 port) {
+    ui::net::Host control(kCode, 0);
+    EXPECT_TRUE(control.listen());
+    ui::net::Finder finder(ui::net::kFinderPort, std::chrono::milliseconds(10));
+    bool found = false;
+    bool controlFound = false;
+    QObject::connect(&finder, &ui::net::Finder::found, &finder, [&](QString, QHostAddress, quint16 answered) {
+        found = found || answered == port;
+        controlFound = controlFound || answered == control.port();
+    });
+    EXPECT_TRUE(finder.start());
+    EXPECT_TRUE(WaitUntil([&] { return controlFound; }));
+    QTest::qWait(30);
+    return found;
+}
 
 // A port that nobody listens on: taken from the system and given back.
 inline quint16 FreePort() {

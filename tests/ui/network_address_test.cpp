@@ -51,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{.name = "EmptyPort", .text = "host:", .address = std::nullopt},
         AddressCase{.name = "PortZero", .text = "host:0", .address = std::nullopt},
         AddressCase{.name = "PortTooHigh", .text = "host:65536", .address = std::nullopt},
+        AddressCase{.name = "NinesInPort", .text = "h:9999", .address = Address{"h", 9999}},
+        AddressCase{.name = "BracketsClosedTwice", .text = "[::1]]:80", .address = std::nullopt},
         AddressCase{.name = "PortWithLeadingZeros", .text = "host:000080", .address = Address{"host", 80}},
         AddressCase{.name = "PortOverflowing", .text = "host:4294967376", .address = std::nullopt},
         AddressCase{.name = "EveryKindOfCharacter", .text = "azAZ09.-_", .address = Address{"azAZ09.-_", kGamePort}},

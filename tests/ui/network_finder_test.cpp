@@ -74,16 +74,7 @@ TEST(Finder, AHostWithAnOpponentNoLongerAnswers) {
     WatchedJoiner joiner;
     joiner.join("127.0.0.1", host.port());
     ASSERT_TRUE(WaitUntil([&] { return !atHost.joined.empty(); }));
-    // Another host that still waits shows that the question got through.
-    Host waiting(kCode, 0);
-    ASSERT_TRUE(waiting.listen());
-    Finder finder(ui::net::kFinderPort, 10ms);
-    Sightings playing(finder, host.port());
-    Sightings stillWaiting(finder, waiting.port());
-    ASSERT_TRUE(finder.start());
-    ASSERT_TRUE(WaitUntil([&] { return !stillWaiting.seen.empty(); }));
-    QTest::qWait(50);
-    EXPECT_TRUE(playing.seen.empty());
+    EXPECT_FALSE(Findable(host.port()));
 }
 
 // Questions heard on a port of this test's own, with where each was sent.

@@ -183,6 +183,7 @@ TEST_P(Locking, FiveFailedHandshakesLockTheGameEvenAgainstTheRightCode) {
     ASSERT_EQ(atHost_.turnedAway.size(), std::size_t(Host::kTries + 1));
     EXPECT_EQ(atHost_.turnedAway.back(), "Hra už další pokusy o připojení nepřijímá.");
     EXPECT_EQ(Join(host_->port(), kCode), "Hra nenalezena.");
+    EXPECT_FALSE(Findable(host_->port()));
     EXPECT_TRUE(atHost_.joined.empty());
     EXPECT_FALSE(host_->listen());
 }
@@ -224,19 +225,23 @@ TEST_F(Hosting, AHostThatGoesDuringAHandshakeTellsNobody) {
     EXPECT_TRUE(atHost_.turnedAway.empty());
 }
 
-TEST_F(Hosting, ALostPeerMayComeBackWithinTheWindow) {
-    open(HostTiming{.rejoinWindow = 5s});
+TEST_F(Hosting, ALostPeerMayComeBackWithinTheWindowAndThenPlaysOn) {
+    open(HostTiming{.rejoinWindow = 500ms});
     QSignalSpy closed(host_.get(), &Host::rejoinWindowClosed);
     auto joiner = play();
     joiner->link()->close("Výpadek.");
     ASSERT_TRUE(WaitUntil([&] { return !atHost_.joined.front()->isOpen(); }));
+    EXPECT_TRUE(Findable(host_->port()));
     const auto back = play();
     ASSERT_EQ(atHost_.joined.size(), 2u);
     EXPECT_TRUE(atHost_.joined.back()->isOpen());
     EXPECT_TRUE(atHost_.turnedAway.empty());
-    // The window is over once the peer is back: a third comer is a second opponent.
+    // The window is over once the peer is back: a third comer is a second opponent, even
+    // after the window would have closed.
+    QTest::qWait(600);
     EXPECT_EQ(Join(host_->port(), kCode), "Hostitel odmítl připojení.");
     EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(host_->isListening());
 }
 
 TEST_F(Hosting, AfterTheWindowTheHostStopsWaiting) {
@@ -247,10 +252,22 @@ TEST_F(Hosting, AfterTheWindowTheHostStopsWaiting) {
     ASSERT_TRUE(WaitUntil([&] { return closed.count() == 1; }));
     EXPECT_FALSE(host_->isListening());
     EXPECT_EQ(Join(host_->port(), kCode), "Hra nenalezena.");
+    EXPECT_FALSE(Findable(host_->port()));
     EXPECT_EQ(atHost_.joined.size(), 1u);
     // Once.
     QTest::qWait(100);
     EXPECT_EQ(closed.count(), 1);
+}
+
+// The rules a player meets: five tries, five seconds to prove the code, a minute to come
+// back, a ping after three quiet seconds and a lost peer after ten.
+TEST(HostRules, AreTheGamesDefaults) {
+    EXPECT_EQ(Host::kTries, 5);
+    EXPECT_EQ(HostTiming{}.handshake, 5s);
+    EXPECT_EQ(HostTiming{}.rejoinWindow, 60s);
+    EXPECT_EQ(ui::net::JoinerTiming{}.handshake, 5s);
+    EXPECT_EQ(ui::net::LinkTiming{}.ping, 3s);
+    EXPECT_EQ(ui::net::LinkTiming{}.silence, 10s);
 }
 
 TEST(HostAddresses, AreWhatAnotherMachineCouldReachOrElseLoopback) {

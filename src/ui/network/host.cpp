@@ -150,14 +150,13 @@ void Host::stopListening() {
     gate_->close();
     dropHandshakes(QStringLiteral("Hra už další pokusy o připojení nepřijímá."));
     announcer_.stop();
-    rejoinWindow_.stop();
 }
 
 void Host::dropHandshakes(const QString& reason) {
     const std::map<QSslSocket*, bool> dropped = std::exchange(handshaking_, {});
+    // The server deletes each when its handshake time is up.
     for (const auto& [socket, wrongKey] : dropped) {
         socket->abort();
-        socket->deleteLater();
         refuse(reason);
     }
 }

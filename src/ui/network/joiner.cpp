@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QSslPreSharedKeyAuthenticator>
 #include <QSslSocket>
+#include <QStringList>
 #include <memory>
 
 namespace dunivo::ui::net {
@@ -31,37 +32,35 @@ bool IsHostName(const QString& text) {
 
 bool IsIpv6(const QString& text) {
     QHostAddress address;
-    return text.contains(':') && address.setAddress(text) && address.protocol() == QAbstractSocket::IPv6Protocol;
+    // Whatever holds a colon and reads as an address is IPv6.
+    return text.contains(':') && address.setAddress(text);
 }
 
 }  // namespace
 
 std::optional<Address> ParseAddress(const QString& input) {
     const QString text = input.trimmed();
+    // "[v6]" or "[v6]:port".
     if (text.startsWith('[')) {
-        const qsizetype close = text.indexOf(']');
-        if (close < 0) return std::nullopt;
-        const QString host = text.mid(1, close - 1);
-        if (!IsIpv6(host)) return std::nullopt;
-        const QString rest = text.mid(close + 1);
-        if (rest.isEmpty()) return Address{host};
-        if (!rest.startsWith(':')) return std::nullopt;
-        const std::optional<quint16> port = ParsePort(rest.mid(1));
+        const QStringList parts = text.mid(1).split(']');
+        if (parts.size() != 2 || !IsIpv6(parts[0])) return std::nullopt;
+        if (parts[1].isEmpty()) return Address{parts[0]};
+        if (!parts[1].startsWith(':')) return std::nullopt;
+        const std::optional<quint16> port = ParsePort(parts[1].mid(1));
         if (!port) return std::nullopt;
-        return Address{host, *port};
+        return Address{parts[0], *port};
     }
     // Two colons or more: a bare IPv6 literal, which has no room for a port.
     if (text.count(':') > 1) {
         if (!IsIpv6(text)) return std::nullopt;
         return Address{text};
     }
-    const qsizetype colon = text.indexOf(':');
-    const QString host = colon < 0 ? text : text.left(colon);
-    if (!IsHostName(host)) return std::nullopt;
-    if (colon < 0) return Address{host};
-    const std::optional<quint16> port = ParsePort(text.mid(colon + 1));
+    const QStringList parts = text.split(':');
+    if (!IsHostName(parts[0])) return std::nullopt;
+    if (parts.size() == 1) return Address{parts[0]};
+    const std::optional<quint16> port = ParsePort(parts[1]);
     if (!port) return std::nullopt;
-    return Address{host, *port};
+    return Address{parts[0], *port};
 }
 
 Joiner::Joiner(JoinerTiming timing, QObject* parent) : QObject(parent), timing_(timing) {
