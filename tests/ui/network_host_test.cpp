@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QSslCipher>
@@ -308,6 +310,9 @@ TEST_P(NoGame, TheJoinerSaysWhatItFound) {
     joiner.join("127.0.0.1", port);
     EXPECT_EQ(joiner.attempts.turnedAway, std::vector<QString>{GetParam().joinerIsTold});
     EXPECT_TRUE(joiner.attempts.joined.empty());
+    // Nothing of the attempt stays.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(joiner.joiner.findChildren<QSslSocket*>().isEmpty());
 }
 
 // clang-format off
@@ -321,12 +326,13 @@ INSTANTIATE_TEST_SUITE_P(, NoGame, ::testing::Values(
 TEST(Joining, ANewAttemptReplacesTheOneUnderWay) {
     Host host(kCode, 0);
     ASSERT_TRUE(host.listen());
-    WatchedJoiner joiner;
+    WatchedJoiner joiner(JoinerTiming{.handshake = 300ms});
     // Nothing listens there: the refusal that would come is never told.
     joiner.joiner.connectTo("127.0.0.1", FreePort(), kCode);
     joiner.join("127.0.0.1", host.port());
     ASSERT_NE(joiner.link(), nullptr);
-    QTest::qWait(20);
+    // Past the deadline, which ended with the handshake.
+    QTest::qWait(400);
     EXPECT_TRUE(joiner.attempts.turnedAway.empty());
     EXPECT_TRUE(joiner.link()->isOpen());
 }

@@ -216,7 +216,9 @@ TEST(Heartbeat, TwoIdleEndsKeepEachOtherAliveWithPingsTheyNeverPassOn) {
     }
 }
 
-TEST(Heartbeat, WhenOneEndGoesTheOtherLosesTheLink) {
+class Ends : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Ends, WhenOneEndClosesTheOtherLosesTheLinkAndNothingElseIsSaid) {
     Host host(kCode, 0);
     Attempts atHost;
     atHost.watch(host);
@@ -224,15 +226,23 @@ TEST(Heartbeat, WhenOneEndGoesTheOtherLosesTheLink) {
     WatchedJoiner joiner;
     joiner.join("127.0.0.1", host.port());
     ASSERT_TRUE(WaitUntil([&] { return !atHost.joined.empty(); }));
-    Heard atHostEnd;
-    Heard atJoinerEnd;
-    atHostEnd.listen(atHost.joined.front());
-    atJoinerEnd.listen(joiner.link());
-    joiner.link()->close("Hráč odešel.");
-    ASSERT_TRUE(WaitUntil([&] { return !atHostEnd.lost.empty(); }));
-    EXPECT_EQ(atHostEnd.lost, std::vector<QString>{"Spojení se soupeřem se přerušilo."});
-    EXPECT_EQ(atJoinerEnd.lost, std::vector<QString>{"Hráč odešel."});
+    Link* closing = GetParam() ? atHost.joined.front() : joiner.link();
+    Link* other = GetParam() ? joiner.link() : atHost.joined.front();
+    Heard atClosing;
+    Heard atOther;
+    atClosing.listen(closing);
+    atOther.listen(other);
+    closing->close("Hráč odešel.");
+    ASSERT_TRUE(WaitUntil([&] { return !atOther.lost.empty(); }));
+    EXPECT_EQ(atOther.lost, std::vector<QString>{"Spojení se soupeřem se přerušilo."});
+    EXPECT_EQ(atClosing.lost, std::vector<QString>{"Hráč odešel."});
+    QTest::qWait(20);
+    EXPECT_TRUE(joiner.attempts.turnedAway.empty());
+    EXPECT_TRUE(atHost.turnedAway.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(, Ends, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "HostCloses" : "JoinerCloses"); });
 
 }  // namespace
 }  // namespace dunivo::test

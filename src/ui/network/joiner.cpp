@@ -64,7 +64,7 @@ std::optional<Address> ParseAddress(const QString& input) {
 }
 
 Joiner::Joiner(JoinerTiming timing, QObject* parent) : QObject(parent), timing_(timing) {
-    deadline_.setSingleShot(true);
+    // Stopped on joining and by fail(), so it fires at most once an attempt.
     connect(&deadline_, &QTimer::timeout, this, [this] { fail(QStringLiteral("Hostitel neodpovídá.")); });
 }
 
