@@ -154,10 +154,11 @@ TEST_F(RawPeer, ALineArrivesWholeWhenItCameInPieces) {
     open();
     // However fast the peer writes, the socket holds a bounded amount of it.
     EXPECT_GT(link_->socket().readBufferSize(), 0);
-    peer_.write("pow");
-    ASSERT_TRUE(peer_.socket().flush());
-    QTest::qWait(20);
-    peer_.write("er 300\n");
+    for (const char* piece : {"pow", "er 300", "\n"}) {
+        peer_.write(piece);
+        ASSERT_TRUE(peer_.socket().flush());
+        QTest::qWait(10);
+    }
     ASSERT_TRUE(WaitUntil([&] { return !heard_.lines.empty(); }));
     EXPECT_EQ(heard_.lines, std::vector<std::string>{"power 300"});
 }
@@ -191,6 +192,21 @@ TEST_F(RawPeer, APeerThatSaysNothingIsLostOnceItHasBeenSilentTooLong) {
     EXPECT_EQ(heard_.lost, std::vector<QString>{"Soupeř neodpovídá."});
     // The host pinged it meanwhile.
     EXPECT_TRUE(peer_.socket().readAll().startsWith("ping\n"));
+}
+
+TEST_F(RawPeer, AnEndThatKeepsSendingNeverPings) {
+    // The pings far apart against the lines, so that a loaded machine's delays do not let one in.
+    open(LinkTiming{.ping = std::chrono::milliseconds(150), .silence = std::chrono::seconds(10)});
+    QByteArray heard;
+    QObject::connect(&peer_.socket(), &QSslSocket::readyRead, [&] { heard += peer_.socket().readAll(); });
+    for (int i = 0; i < 20; ++i) {
+        link_->send("aim");
+        QTest::qWait(10);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return heard.count("aim\n") == 20; }));
+    EXPECT_FALSE(heard.contains("ping"));
+    // Once quiet, it pings.
+    ASSERT_TRUE(WaitUntil([&] { return heard.contains("ping\n"); }));
 }
 
 TEST(Heartbeat, TwoIdleEndsKeepEachOtherAliveWithPingsTheyNeverPassOn) {

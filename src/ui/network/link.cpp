@@ -17,7 +17,6 @@ constexpr qint64 kReadBuffer = 16 * 1024;
 Link::Link(QSslSocket* socket, LinkTiming timing, QObject* parent) : QObject(parent), socket_(socket), timing_(timing) {
     socket_->setParent(this);
     socket_->setReadBufferSize(kReadBuffer);
-    heartbeat_.setSingleShot(true);
     connect(&heartbeat_, &QTimer::timeout, this, &Link::beat);
     connect(socket_, &QSslSocket::readyRead, this, &Link::readAvailable);
     // Every error that ends the connection ends in this too.
@@ -47,7 +46,6 @@ void Link::write(std::string_view line) {
     framed += '\n';
     socket_->write(framed.data(), qint64(framed.size()));
     sinceSent_.start();
-    arm();
 }
 
 void Link::readAvailable() {
@@ -69,7 +67,6 @@ void Link::readAvailable() {
             return;
         }
     }
-    arm();
 }
 
 void Link::beat() {
@@ -81,9 +78,9 @@ void Link::beat() {
     arm();
 }
 
-// One timer for both deadlines: whichever comes first.
+// One timer for both deadlines, set to whichever comes first. Traffic only moves them later,
+// so the timer is not touched then: when it fires, beat() looks at what is really due.
 void Link::arm() {
-    if (!open_) return;
     const auto untilPing = timing_.ping - std::chrono::milliseconds(sinceSent_.elapsed());
     const auto untilSilence = timing_.silence - std::chrono::milliseconds(sinceReceived_.elapsed());
     heartbeat_.start(std::max(std::chrono::milliseconds(0), std::min(untilPing, untilSilence)));
