@@ -154,13 +154,15 @@ TEST_F(RawPeer, ALineArrivesWholeWhenItCameInPieces) {
     open();
     // However fast the peer writes, the socket holds a bounded amount of it.
     EXPECT_GT(link_->socket().readBufferSize(), 0);
-    for (const char* piece : {"pow", "er 300", "\n"}) {
+    for (const QByteArray& piece :
+         {QByteArray("pow"), QByteArray("er 300"), QByteArray("\n"), QByteArray(100, 'x'), QByteArray("\n")}) {
         peer_.write(piece);
         ASSERT_TRUE(peer_.socket().flush());
         QTest::qWait(10);
     }
-    ASSERT_TRUE(WaitUntil([&] { return !heard_.lines.empty(); }));
-    EXPECT_EQ(heard_.lines, std::vector<std::string>{"power 300"});
+    ASSERT_TRUE(WaitUntil([&] { return heard_.lines.size() == 2 || !heard_.lost.empty(); }));
+    EXPECT_EQ(heard_.lines, (std::vector<std::string>{"power 300", std::string(100, 'x')}));
+    EXPECT_TRUE(heard_.lost.empty());
 }
 
 TEST_F(RawPeer, NothingIsPassedOnOnceTheGameHasClosedTheLinkOverALine) {
@@ -207,6 +209,18 @@ TEST_F(RawPeer, AnEndThatKeepsSendingNeverPings) {
     EXPECT_FALSE(heard.contains("ping"));
     // Once quiet, it pings.
     ASSERT_TRUE(WaitUntil([&] { return heard.contains("ping\n"); }));
+}
+
+// Without pings, so that only the silence wakes the link: it is lost a silence after the
+// peer's last word, not a silence after the moment it last looked.
+TEST_F(RawPeer, APeerIsLostASilenceAfterItsLastWord) {
+    open(LinkTiming{.ping = std::chrono::hours(1), .silence = std::chrono::milliseconds(200)});
+    QTest::qWait(100);
+    peer_.write("aim\n");
+    ASSERT_TRUE(WaitUntil([&] { return !heard_.lines.empty(); }));
+    // Lost about 300 ms in; one who waited a silence from its first look would go on to 500.
+    QTest::qWait(300);
+    EXPECT_EQ(heard_.lost, std::vector<QString>{"Soupeř neodpovídá."});
 }
 
 TEST(Heartbeat, TwoIdleEndsKeepEachOtherAliveWithPingsTheyNeverPassOn) {
