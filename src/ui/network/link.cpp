@@ -83,7 +83,7 @@ void Link::beat() {
 void Link::arm() {
     const auto untilPing = timing_.ping - std::chrono::milliseconds(sinceSent_.elapsed());
     const auto untilSilence = timing_.silence - std::chrono::milliseconds(sinceReceived_.elapsed());
-    heartbeat_.start(std::max(std::chrono::milliseconds(0), std::min(untilPing, untilSilence)));
+    heartbeat_.start(std::max(std::chrono::milliseconds::zero(), std::min(untilPing, untilSilence)));
 }
 
 }  // namespace dunivo::ui::net

@@ -3,9 +3,11 @@
 
 #include <miniupnpc/miniupnpc.h>
 #include <miniupnpc/upnpcommands.h>
+#include <netinet/in.h>
 
 #include <QMetaObject>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -62,20 +64,19 @@ namespace {
 // The router, found and mapped; each step that fails leaves nothing behind.
 class Router {
 public:
+    // Not over IPv6, two hops at most (a home router is one away), and all types at once.
     explicit Router(std::chrono::milliseconds discovery) {
-        int error = 0;
-        UPNPDev* devices = upnpDiscoverDevices(kRouterTypes, int(discovery.count()), nullptr, nullptr,
-                                               UPNP_LOCAL_PORT_ANY, 0, 2, &error, 1);
-        if (!devices) return;
-        found_ = UPNP_GetValidIGD(devices, &urls_, &data_, lanAddress_, sizeof lanAddress_);
-        freeUPNPDevlist(devices);
+        const std::unique_ptr<UPNPDev, decltype(&freeUPNPDevlist)> devices(
+            upnpDiscoverDevices(kRouterTypes, int(discovery.count()), nullptr, nullptr, UPNP_LOCAL_PORT_ANY, false, 2,
+                                nullptr, true),
+            &freeUPNPDevlist);
+        found_ = UPNP_GetValidIGD(devices.get(), &urls_, &data_, lanAddress_, sizeof lanAddress_);
     }
     explicit Router(const std::string& description) {
         found_ = UPNP_GetIGDFromUrl(description.c_str(), &urls_, &data_, lanAddress_, sizeof lanAddress_);
     }
-    ~Router() {
-        if (found_ != 0) FreeUPNPUrls(&urls_);
-    }
+    // What the library did not fill is empty, and freeing it is nothing.
+    ~Router() { FreeUPNPUrls(&urls_); }
     Router(const Router&) = delete;
     Router& operator=(const Router&) = delete;
 
@@ -91,7 +92,7 @@ public:
                                          lanAddress_, "Dunivo", "TCP", nullptr, "0");
         }
         if (result != UPNPCOMMAND_SUCCESS) return {};
-        char outside[40] = {};
+        char outside[INET6_ADDRSTRLEN] = {};
         if (UPNP_GetExternalIPAddress(urls_.controlURL, data_.first.servicetype, outside) != UPNPCOMMAND_SUCCESS ||
             outside[0] == '\0') {
             unmap(port);
@@ -107,8 +108,8 @@ public:
 private:
     UPNPUrls urls_{};
     IGDdatas data_{};
-    char lanAddress_[64] = {};
-    int found_ = 0;
+    char lanAddress_[INET6_ADDRSTRLEN] = {};
+    int found_;
 };
 
 }  // namespace
