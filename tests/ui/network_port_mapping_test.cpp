@@ -203,6 +203,9 @@ TEST_P(Routers, MapThePortForTheGameAndForgetItWhenTheGameGoes) {
             ASSERT_EQ(mapped.count(), 1);
             EXPECT_EQ(mapped.front().front().toString(), GetParam().outside);
             EXPECT_EQ(unavailable.count(), 0);
+            // The mapping stays while the host does.
+            QTest::qWait(20);
+            for (const Router::Call& call : router.calls()) EXPECT_NE(call.action, "DeletePortMapping");
         }
     }
     std::vector<QByteArray> calls;
