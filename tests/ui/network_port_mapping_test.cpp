@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QSignalSpy>
@@ -39,16 +40,22 @@ TEST(PortMapping, WithoutARouterReportsUnavailableWithinItsSearch) {
     EXPECT_EQ(mapped.count(), 0);
 }
 
-TEST(PortMapping, GoesWhileStillSearchingWithoutTellingAnyone) {
+// A search takes a second at least; quitting the game does not wait for it.
+TEST(PortMapping, GoesWhileStillSearchingAtOnceWithoutTellingAnyone) {
     bool told = false;
+    QElapsedTimer going;
     {
         PortMapping mapping(kPort, 100ms);
         QObject::connect(&mapping, &PortMapping::unavailable, [&] { told = true; });
         mapping.start();
+        going.start();
     }
+    EXPECT_LT(going.elapsed(), 500);
     QCoreApplication::processEvents();
     EXPECT_FALSE(told);
 }
+
+TEST(PortMapping, SearchesForTwoSecondsByDefault) { EXPECT_EQ(ui::net::kRouterSearch, 2s); }
 
 // A router's control point over HTTP, in a thread of its own since the mapping's worker
 // waits for its answers while the test's thread may be waiting for the worker.

@@ -7,6 +7,7 @@
 
 #include <QMetaObject>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,7 +42,6 @@ struct PortMapping::Shared {
     bool ending = false;
     // Past the search, when a mapping may be made and must then be removed.
     bool mapping = false;
-    bool finished = false;
 
     void tell(const QString& outside) {
         std::lock_guard lock(mutex);
@@ -125,12 +125,12 @@ void PortMapping::Work(const std::shared_ptr<Shared>& shared, quint16 port, cons
     }
     if (router.connected()) outside = router.map(portText);
     shared->tell(QString::fromStdString(outside));
-    if (!outside.empty()) {
+    if (outside.empty()) return;
+    {
         std::unique_lock lock(shared->mutex);
         shared->changed.wait(lock, [&] { return shared->ending; });
-        lock.unlock();
-        router.unmap(portText);
     }
+    router.unmap(portText);
 }
 
 PortMapping::PortMapping(quint16 port, std::chrono::milliseconds discovery, QObject* parent)
@@ -145,27 +145,25 @@ PortMapping::PortMapping(quint16 port, const QString& routerDescription, QObject
 
 PortMapping::~PortMapping() {
     if (!worker_.joinable()) return;
-    std::unique_lock lock(shared_->mutex);
-    shared_->owner = nullptr;
-    shared_->ending = true;
-    shared_->changed.notify_all();
-    if (shared_->mapping && shared_->changed.wait_for(lock, kRemovalBound, [this] { return shared_->finished; })) {
-        lock.unlock();
+    const bool mapping = [this] {
+        std::lock_guard lock(shared_->mutex);
+        shared_->owner = nullptr;
+        shared_->ending = true;
+        shared_->changed.notify_all();
+        return shared_->mapping;
+    }();
+    if (mapping && done_.wait_for(kRemovalBound) == std::future_status::ready) {
         worker_.join();
     } else {
-        lock.unlock();
         worker_.detach();
     }
 }
 
 void PortMapping::start() {
     if (worker_.joinable()) return;
-    worker_ = std::thread([shared = shared_, port = port_, search = search_] {
-        Work(shared, port, search);
-        std::lock_guard lock(shared->mutex);
-        shared->finished = true;
-        shared->changed.notify_all();
-    });
+    std::packaged_task<void()> work([shared = shared_, port = port_, search = search_] { Work(shared, port, search); });
+    done_ = work.get_future();
+    worker_ = std::thread(std::move(work));
 }
 
 }  // namespace dunivo::ui::net

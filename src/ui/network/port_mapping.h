@@ -5,12 +5,16 @@
 #include <QString>
 #include <QtGlobal>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
 #include <variant>
 
 namespace dunivo::ui::net {
+
+// How long a search waits for the router's answer.
+inline constexpr std::chrono::milliseconds kRouterSearch{2000};
 
 // Asks the router (UPnP) to pass the game port through to this machine, so that an opponent
 // from outside the local network can join. It all happens in a worker thread, since a router
@@ -20,8 +24,7 @@ class PortMapping : public QObject {
     Q_OBJECT
 public:
     // Looks for the router on the local network, waiting `discovery` for its answer.
-    explicit PortMapping(quint16 port, std::chrono::milliseconds discovery = std::chrono::seconds(2),
-                         QObject* parent = nullptr);
+    explicit PortMapping(quint16 port, std::chrono::milliseconds discovery = kRouterSearch, QObject* parent = nullptr);
     // Asks the router whose description is at `routerDescription` (a URL), as a search
     // would have found it.
     PortMapping(quint16 port, const QString& routerDescription, QObject* parent = nullptr);
@@ -44,6 +47,7 @@ private:
     quint16 port_;
     Search search_;
     std::shared_ptr<Shared> shared_;
+    std::future<void> done_;
     std::thread worker_;
 };
 
