@@ -10,11 +10,13 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTest>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "network/finder.h"
 #include "network/host.h"
 #include "network/joiner.h"
 #include "network/link.h"
@@ -76,7 +78,12 @@ struct WatchedJoiner {
 class RawTlsPeer {
 public:
     void connect(quint16 port, const std::string& code = kCode) {
-        socket_.setSslConfiguration(ui::network::TlsConfiguration());
+        start(port, ui::network::TlsConfiguration(), code);
+        ASSERT_TRUE(WaitUntil([this] { return socket_.isEncrypted(); }));
+    }
+    // Starts the handshake with a configuration of the test's choosing.
+    void start(quint16 port, const QSslConfiguration& configuration, const std::string& code = kCode) {
+        socket_.setSslConfiguration(configuration);
         const QByteArray key = ui::network::PreSharedKey(code);
         QObject::connect(&socket_, &QSslSocket::preSharedKeyAuthenticationRequired, &socket_,
                          [key](QSslPreSharedKeyAuthenticator* authenticator) {
@@ -84,7 +91,6 @@ public:
                              authenticator->setPreSharedKey(key);
                          });
         socket_.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-        ASSERT_TRUE(WaitUntil([this] { return socket_.isEncrypted(); }));
     }
     void write(const QByteArray& bytes) { socket_.write(bytes); }
     QSslSocket& socket() { return socket_; }
@@ -92,6 +98,24 @@ public:
 private:
     QSslSocket socket_;
 };
+
+// Whether the finder hears from a host on `port`, against another host that waits meanwhile
+// and shows that the question got through.
+inline bool Findable(quint16 port) {
+    ui::network::Host control(kCode, 0);
+    EXPECT_TRUE(control.listen());
+    ui::network::Finder finder(ui::network::kFinderPort, std::chrono::milliseconds(10));
+    bool found = false;
+    bool controlFound = false;
+    QObject::connect(&finder, &ui::network::Finder::found, &finder, [&](QString, QHostAddress, quint16 answered) {
+        found = found || answered == port;
+        controlFound = controlFound || answered == control.port();
+    });
+    EXPECT_TRUE(finder.start());
+    EXPECT_TRUE(WaitUntil([&] { return controlFound; }));
+    QTest::qWait(30);
+    return found;
+}
 
 // A port that nobody listens on: taken from the system and given back.
 inline quint16 FreePort() {

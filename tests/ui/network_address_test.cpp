@@ -18,7 +18,7 @@ using ui::network::kGamePort;
 
 struct AddressCase {
     const char* name;
-    const char* text;
+    QString text;
     std::optional<Address> address;
 };
 
@@ -51,7 +51,19 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{.name = "EmptyPort", .text = "host:", .address = std::nullopt},
         AddressCase{.name = "PortZero", .text = "host:0", .address = std::nullopt},
         AddressCase{.name = "PortTooHigh", .text = "host:65536", .address = std::nullopt},
-        AddressCase{.name = "PortTooLong", .text = "host:000080", .address = std::nullopt},
+        AddressCase{.name = "NinesInPort", .text = "h:9999", .address = Address{"h", 9999}},
+        AddressCase{.name = "BracketsClosedTwice", .text = "[::1]]:80", .address = std::nullopt},
+        AddressCase{.name = "PortWithLeadingZeros", .text = "host:000080", .address = Address{"host", 80}},
+        AddressCase{.name = "PortOverflowing", .text = "host:4294967376", .address = std::nullopt},
+        AddressCase{.name = "EveryKindOfCharacter", .text = "azAZ09.-_", .address = Address{"azAZ09.-_", kGamePort}},
+        AddressCase{.name = "LongestName", .text = QString(253, 'n'), .address = Address{QString(253, 'n'), kGamePort}},
+        AddressCase{.name = "NameTooLong", .text = QString(254, 'n'), .address = std::nullopt},
+        AddressCase{.name = "NotAscii", .text = "stůl", .address = std::nullopt},
+        AddressCase{.name = "JustBelowLowercase", .text = "host`", .address = std::nullopt},
+        AddressCase{.name = "JustAboveLowercase", .text = "host{", .address = std::nullopt},
+        AddressCase{.name = "JustBelowUppercase", .text = "host@", .address = std::nullopt},
+        AddressCase{.name = "JustAboveUppercase", .text = "host[", .address = std::nullopt},
+        AddressCase{.name = "JustBelowDigits", .text = "host/", .address = std::nullopt},
         AddressCase{.name = "PortNotANumber", .text = "host:80a", .address = std::nullopt},
         AddressCase{.name = "SignedPort", .text = "host:+80", .address = std::nullopt},
         AddressCase{.name = "SpaceInside", .text = "my host", .address = std::nullopt},
@@ -105,6 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{.name = "NameWithControl", .datagram = "dunivo-game 1 47310 p\nc", .answer = std::nullopt},
         AnswerCase{
             .name = "NameWithNul", .datagram = QByteArray("dunivo-game 1 47310 p\0c", 23), .answer = std::nullopt},
+        AnswerCase{.name = "PortWithPlus", .datagram = "dunivo-game 1 +5 pc", .answer = std::nullopt},
+        AnswerCase{.name = "PortOverflowing", .datagram = "dunivo-game 1 4294967376 pc", .answer = std::nullopt},
+        AnswerCase{.name = "EveryKindOfCharacter",
+                   .datagram = "dunivo-game 1 9 azAZ09.-_",
+                   .answer = ui::network::Answer{"azAZ09.-_", 9}},
+        AnswerCase{.name = "JustBelowLowercase", .datagram = "dunivo-game 1 9 a`", .answer = std::nullopt},
+        AnswerCase{.name = "JustAboveLowercase", .datagram = "dunivo-game 1 9 a{", .answer = std::nullopt},
+        AnswerCase{.name = "JustBelowUppercase", .datagram = "dunivo-game 1 9 a@", .answer = std::nullopt},
+        AnswerCase{.name = "JustAboveUppercase", .datagram = "dunivo-game 1 9 a[", .answer = std::nullopt},
+        AnswerCase{.name = "JustBelowDigits", .datagram = "dunivo-game 1 9 a/", .answer = std::nullopt},
+        AnswerCase{.name = "JustAboveDigits", .datagram = "dunivo-game 1 9 a:", .answer = std::nullopt},
         AnswerCase{.name = "NameNotAscii", .datagram = "dunivo-game 1 47310 st\xc5\xafl", .answer = std::nullopt}),
     CaseName());
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QHostAddress>
-#include <QSignalSpy>
+#include <QNetworkAddressEntry>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QString>
 #include <QUdpSocket>
 #include <algorithm>
@@ -11,13 +12,12 @@
 #include <set>
 #include <vector>
 
+#include "case_name.h"
 #include "network/finder.h"
 #include "network/host.h"
-#include "network/port_mapping.h"
 #include "network_peers.h"
 
-// Finding a waiting host from this machine, and the router's port mapping where no router
-// answers.
+// Finding a waiting host from this machine.
 namespace dunivo::test {
 namespace {
 
@@ -74,27 +74,80 @@ TEST(Finder, AHostWithAnOpponentNoLongerAnswers) {
     WatchedJoiner joiner;
     joiner.join("127.0.0.1", host.port());
     ASSERT_TRUE(WaitUntil([&] { return !atHost.joined.empty(); }));
-    // Another host that still waits shows that the question got through.
-    Host waiting(kCode, 0);
-    ASSERT_TRUE(waiting.listen());
-    Finder finder(ui::network::kFinderPort, 10ms);
-    Sightings playing(finder, host.port());
-    Sightings stillWaiting(finder, waiting.port());
-    ASSERT_TRUE(finder.start());
-    ASSERT_TRUE(WaitUntil([&] { return !stillWaiting.seen.empty(); }));
-    QTest::qWait(50);
-    EXPECT_TRUE(playing.seen.empty());
+    EXPECT_FALSE(Findable(host.port()));
 }
 
+// Questions heard on a port of this test's own, with where each was sent.
+struct Questions {
+    Questions() {
+        QUdpSocket probe;
+        probe.bind(QHostAddress::LocalHost, 0);
+        port = probe.localPort();
+        probe.close();
+        socket.bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+        QObject::connect(&socket, &QUdpSocket::readyRead, &socket, [this] {
+            while (socket.hasPendingDatagrams()) {
+                const QNetworkDatagram question = socket.receiveDatagram();
+                if (question.data() == "dunivo-find 1") sentTo.insert(question.destinationAddress().toString());
+                ++count;
+            }
+        });
+    }
+    quint16 port = 0;
+    QUdpSocket socket;
+    int count = 0;
+    std::set<QString> sentTo;
+};
+
+TEST(Finder, AsksAtOnceAndAtEachIntervalUntilStopped) {
+    Questions heard;
+    {
+        Finder once(heard.port, std::chrono::hours(1));
+        ASSERT_TRUE(once.start());
+        ASSERT_TRUE(WaitUntil([&] { return heard.count > 0; }));
+        QTest::qWait(50);
+        const int oneRound = heard.count;
+        // Every interface's own broadcast, and the loopback network's.
+        EXPECT_TRUE(heard.sentTo.count("127.255.255.255"));
+        for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+            if (!interface.flags().testFlag(QNetworkInterface::IsRunning)) continue;
+            for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+                if (entry.broadcast().isNull()) continue;
+                EXPECT_TRUE(heard.sentTo.count(entry.broadcast().toString()))
+                    << entry.broadcast().toString().toStdString();
+            }
+        }
+        heard.count = 0;
+        Finder often(heard.port, 10ms);
+        ASSERT_TRUE(often.start());
+        ASSERT_TRUE(WaitUntil([&] { return heard.count >= 3 * oneRound; }));
+        often.stop();
+        QTest::qWait(30);
+        const int afterStop = heard.count;
+        QTest::qWait(50);
+        EXPECT_EQ(heard.count, afterStop);
+        // A stopped finder may start again.
+        EXPECT_TRUE(often.start());
+    }
+}
+
+struct ResponderCase {
+    const char* name;
+    QString machineName;
+    QString answerName;
+};
+
+class Responders : public ::testing::TestWithParam<ResponderCase> {};
+
 // The host's side on a port of this test's own, so that only it hears what is sent there.
-TEST(Responder, AnswersOnlyTheExactQuestion) {
+TEST_P(Responders, AnswerOnlyTheExactQuestionWithThePortAndTheMachinesName) {
     QUdpSocket asker;
     ASSERT_TRUE(asker.bind(QHostAddress::LocalHost, 0));
     QUdpSocket probe;
     ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
     const quint16 queryPort = probe.localPort();
     probe.close();
-    ui::network::Responder responder(queryPort);
+    ui::network::Responder responder(queryPort, GetParam().machineName);
     ASSERT_TRUE(responder.start(4321));
     for (const QByteArray& wrong : {QByteArray("dunivo-find 2"), QByteArray("dunivo-find 1 "),
                                     QByteArray("dunivo-find 1") + QByteArray(200, ' ')}) {
@@ -107,30 +160,20 @@ TEST(Responder, AnswersOnlyTheExactQuestion) {
     const auto parsed = ui::network::ParseAnswer(answer);
     ASSERT_TRUE(parsed.has_value()) << answer.toStdString();
     EXPECT_EQ(parsed->port, 4321);
+    EXPECT_EQ(parsed->name, GetParam().answerName);
     QTest::qWait(20);
     EXPECT_FALSE(asker.hasPendingDatagrams());
     responder.stop();
 }
 
-TEST(PortMapping, WithoutARouterReportsUnavailableWithinItsSearch) {
-    ui::network::PortMapping mapping(47399, 100ms);
-    QSignalSpy mapped(&mapping, &ui::network::PortMapping::mapped);
-    QSignalSpy unavailable(&mapping, &ui::network::PortMapping::unavailable);
-    mapping.start();
-    ASSERT_TRUE(WaitUntil([&] { return unavailable.count() == 1; }));
-    EXPECT_EQ(mapped.count(), 0);
-}
-
-TEST(PortMapping, GoesWhileStillSearchingWithoutTellingAnyone) {
-    bool told = false;
-    {
-        ui::network::PortMapping mapping(47399, 100ms);
-        QObject::connect(&mapping, &ui::network::PortMapping::unavailable, [&] { told = true; });
-        mapping.start();
-    }
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(told);
-}
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, Responders, ::testing::Values(
+    ResponderCase{.name = "PlainName", .machineName = "pc-u_okna.local", .answerName = "pc-u_okna.local"},
+    ResponderCase{.name = "OtherCharactersBecomeDashes", .machineName = "St\u016fl u okna", .answerName = "St--l-u-okna"},
+    ResponderCase{.name = "LongNameCut", .machineName = QString(70, 'n'), .answerName = QString(63, 'n')},
+    ResponderCase{.name = "NoName", .machineName = "", .answerName = "dunivo"}),
+    CaseName());
+// clang-format on
 
 }  // namespace
 }  // namespace dunivo::test

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "network/finder.h"
 #include "network/host.h"
 #include "network/joiner.h"
 #include "network/link.h"
@@ -59,12 +60,20 @@ TEST_P(Loopback, TheRightCodeJoinsAndLinesGoBothWaysOverTheAgreedCipher) {
 INSTANTIATE_TEST_SUITE_P(, Loopback, ::testing::Values("127.0.0.1", "::1"),
                          [](const auto& info) { return std::string(info.index == 0 ? "IPv4" : "IPv6"); });
 
-TEST(NetworkKey, DependsOnEveryDigitAndIsOnlyTheHash) {
-    const QByteArray key = ui::network::PreSharedKey(kCode);
-    EXPECT_EQ(key.size(), 32);
-    EXPECT_NE(key, ui::network::PreSharedKey(kOtherCode));
-    EXPECT_NE(key, ui::network::PreSharedKey("023456789012345"));
-    EXPECT_FALSE(key.contains(QByteArray(kCode)));
+// Two machines derive the key on their own, each from the digits, so it must never change
+// between versions that play together.
+TEST(NetworkKey, IsTheHashOfTheContextAndTheDigits) {
+    EXPECT_EQ(ui::network::PreSharedKey("314159265358979").toHex(),
+              "18bc7744bcc15a71f9a23b4a67fe4421ea9f60f812823e37392a8c25127f08d0");
+    EXPECT_NE(ui::network::PreSharedKey(kCode), ui::network::PreSharedKey(kOtherCode));
+}
+
+// What two machines of different builds must agree on.
+TEST(NetworkProtocol, KeepsItsPortsIdentityAndAskingInterval) {
+    EXPECT_EQ(ui::network::kGamePort, 47310);
+    EXPECT_EQ(ui::network::kFinderPort, 47311);
+    EXPECT_STREQ(ui::network::kPskIdentity, "dunivo-1");
+    EXPECT_EQ(ui::network::kAskInterval, std::chrono::seconds(2));
 }
 
 TEST(NetworkCiphers, OnlyEphemeralKeyExchangesWithSealedRecordsAreOffered) {
@@ -143,12 +152,28 @@ INSTANTIATE_TEST_SUITE_P(, Framing, ::testing::Values(
 
 TEST_F(RawPeer, ALineArrivesWholeWhenItCameInPieces) {
     open();
-    peer_.write("pow");
-    ASSERT_TRUE(peer_.socket().flush());
+    // However fast the peer writes, the socket holds a bounded amount of it.
+    EXPECT_GT(link_->socket().readBufferSize(), 0);
+    for (const QByteArray& piece :
+         {QByteArray("pow"), QByteArray("er 300"), QByteArray("\n"), QByteArray(100, 'x'), QByteArray("\n")}) {
+        peer_.write(piece);
+        ASSERT_TRUE(peer_.socket().flush());
+        QTest::qWait(10);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return heard_.lines.size() == 2 || !heard_.lost.empty(); }));
+    EXPECT_EQ(heard_.lines, (std::vector<std::string>{"power 300", std::string(100, 'x')}));
+    EXPECT_TRUE(heard_.lost.empty());
+}
+
+TEST_F(RawPeer, NothingIsPassedOnOnceTheGameHasClosedTheLinkOverALine) {
+    open();
+    QObject::connect(link_, &Link::received, link_, [this](const std::string& line) {
+        if (line == "quit") link_->close("Konec hry.");
+    });
+    peer_.write("quit\nafter\n");
+    ASSERT_TRUE(WaitUntil([&] { return !heard_.lost.empty(); }));
     QTest::qWait(20);
-    peer_.write("er 300\n");
-    ASSERT_TRUE(WaitUntil([&] { return !heard_.lines.empty(); }));
-    EXPECT_EQ(heard_.lines, std::vector<std::string>{"power 300"});
+    EXPECT_EQ(heard_.lines, std::vector<std::string>{"quit"});
 }
 
 TEST_F(RawPeer, SendRefusesWhatIsNotOneLineAndEverythingOnceClosed) {
@@ -171,8 +196,36 @@ TEST_F(RawPeer, APeerThatSaysNothingIsLostOnceItHasBeenSilentTooLong) {
     EXPECT_TRUE(peer_.socket().readAll().startsWith("ping\n"));
 }
 
+TEST_F(RawPeer, AnEndThatKeepsSendingNeverPings) {
+    // The pings far apart against the lines, so that a loaded machine's delays do not let one in.
+    open(LinkTiming{.ping = std::chrono::milliseconds(150), .silence = std::chrono::seconds(10)});
+    QByteArray heard;
+    QObject::connect(&peer_.socket(), &QSslSocket::readyRead, [&] { heard += peer_.socket().readAll(); });
+    for (int i = 0; i < 20; ++i) {
+        link_->send("aim");
+        QTest::qWait(10);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return heard.count("aim\n") == 20; }));
+    EXPECT_FALSE(heard.contains("ping"));
+    // Once quiet, it pings.
+    ASSERT_TRUE(WaitUntil([&] { return heard.contains("ping\n"); }));
+}
+
+// Without pings, so that only the silence wakes the link: it is lost a silence after the
+// peer's last word, not a silence after the moment it last looked.
+TEST_F(RawPeer, APeerIsLostASilenceAfterItsLastWord) {
+    open(LinkTiming{.ping = std::chrono::hours(1), .silence = std::chrono::milliseconds(200)});
+    QTest::qWait(100);
+    peer_.write("aim\n");
+    ASSERT_TRUE(WaitUntil([&] { return !heard_.lines.empty(); }));
+    // Lost about 300 ms in; one who waited a silence from its first look would go on to 500.
+    QTest::qWait(300);
+    EXPECT_EQ(heard_.lost, std::vector<QString>{"Soupeř neodpovídá."});
+}
+
 TEST(Heartbeat, TwoIdleEndsKeepEachOtherAliveWithPingsTheyNeverPassOn) {
-    const LinkTiming quick{.ping = std::chrono::milliseconds(10), .silence = std::chrono::milliseconds(60)};
+    // A silence long against the pings, so that a loaded machine's delays are not taken for one.
+    const LinkTiming quick{.ping = std::chrono::milliseconds(10), .silence = std::chrono::milliseconds(250)};
     Host host(kCode, 0, HostTiming{.link = quick});
     Attempts atHost;
     atHost.watch(host);
@@ -185,15 +238,17 @@ TEST(Heartbeat, TwoIdleEndsKeepEachOtherAliveWithPingsTheyNeverPassOn) {
     Heard atJoinerEnd;
     atHostEnd.listen(atHost.joined.front());
     atJoinerEnd.listen(joiner.link());
-    // Several silences' worth of idling.
-    QTest::qWait(300);
+    // Two silences' worth of idling.
+    QTest::qWait(600);
     for (const Heard* end : {&atHostEnd, &atJoinerEnd}) {
         EXPECT_TRUE(end->lost.empty());
         EXPECT_TRUE(end->lines.empty());
     }
 }
 
-TEST(Heartbeat, WhenOneEndGoesTheOtherLosesTheLink) {
+class Ends : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Ends, WhenOneEndClosesTheOtherLosesTheLinkAndNothingElseIsSaid) {
     Host host(kCode, 0);
     Attempts atHost;
     atHost.watch(host);
@@ -201,15 +256,23 @@ TEST(Heartbeat, WhenOneEndGoesTheOtherLosesTheLink) {
     WatchedJoiner joiner;
     joiner.join("127.0.0.1", host.port());
     ASSERT_TRUE(WaitUntil([&] { return !atHost.joined.empty(); }));
-    Heard atHostEnd;
-    Heard atJoinerEnd;
-    atHostEnd.listen(atHost.joined.front());
-    atJoinerEnd.listen(joiner.link());
-    joiner.link()->close("Hráč odešel.");
-    ASSERT_TRUE(WaitUntil([&] { return !atHostEnd.lost.empty(); }));
-    EXPECT_EQ(atHostEnd.lost, std::vector<QString>{"Spojení se soupeřem se přerušilo."});
-    EXPECT_EQ(atJoinerEnd.lost, std::vector<QString>{"Hráč odešel."});
+    Link* closing = GetParam() ? atHost.joined.front() : joiner.link();
+    Link* other = GetParam() ? joiner.link() : atHost.joined.front();
+    Heard atClosing;
+    Heard atOther;
+    atClosing.listen(closing);
+    atOther.listen(other);
+    closing->close("Hráč odešel.");
+    ASSERT_TRUE(WaitUntil([&] { return !atOther.lost.empty(); }));
+    EXPECT_EQ(atOther.lost, std::vector<QString>{"Spojení se soupeřem se přerušilo."});
+    EXPECT_EQ(atClosing.lost, std::vector<QString>{"Hráč odešel."});
+    QTest::qWait(20);
+    EXPECT_TRUE(joiner.attempts.turnedAway.empty());
+    EXPECT_TRUE(atHost.turnedAway.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(, Ends, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "HostCloses" : "JoinerCloses"); });
 
 }  // namespace
 }  // namespace dunivo::test

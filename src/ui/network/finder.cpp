@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "network/finder.h"
 
+#include "network/protocol.h"
+
 #include <QList>
 #include <QNetworkAddressEntry>
+#include <QNetworkDatagram>
 #include <QNetworkInterface>
-#include <QSysInfo>
-#include <cstddef>
 
 namespace dunivo::ui::network {
 
@@ -13,18 +14,13 @@ namespace {
 
 constexpr char kQuestion[] = "dunivo-find 1";
 constexpr char kAnswerStart[] = "dunivo-game 1 ";
-// Both datagrams are far shorter; anything longer is not ours and is not read.
+// Both datagrams are far shorter: one cut to this length is neither.
 constexpr qint64 kMaxDatagram = 100;
 constexpr qsizetype kMaxName = 63;
 
-bool IsNameCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-           c == '_';
-}
-
 // The machine's name as the answer may carry it: other characters become '-'.
-QByteArray MachineName() {
-    QByteArray name = QSysInfo::machineHostName().toUtf8().left(kMaxName);
+QByteArray AnswerName(const QString& machineName) {
+    QByteArray name = machineName.toUtf8().left(kMaxName);
     for (char& c : name) {
         if (!IsNameCharacter(c)) c = '-';
     }
@@ -33,42 +29,33 @@ QByteArray MachineName() {
 
 // Where the question goes: the limited broadcast, each interface's own, and the loopback
 // network's, which is what reaches a host on this machine when no other interface is up.
+// Those that cannot be reached from here (an interface that is down) fail alone.
 QList<QHostAddress> BroadcastAddresses() {
     QList<QHostAddress> addresses{QHostAddress(QHostAddress::Broadcast), QHostAddress("127.255.255.255")};
     for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
-        if (!interface.flags().testFlag(QNetworkInterface::IsUp)) continue;
         for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
             const QHostAddress broadcast = entry.broadcast();
-            if (!broadcast.isNull() && !addresses.contains(broadcast)) addresses.append(broadcast);
+            if (!broadcast.isNull()) addresses.append(broadcast);
         }
     }
     return addresses;
 }
 
-// A datagram of at most kMaxDatagram bytes, or nothing when it was longer.
-std::optional<std::pair<QByteArray, QHostAddress>> ReadDatagram(QUdpSocket& socket, quint16* senderPort) {
-    const qint64 size = socket.pendingDatagramSize();
-    char data[kMaxDatagram];
-    QHostAddress sender;
-    const qint64 got = socket.readDatagram(data, sizeof data, &sender, senderPort);
-    if (size > kMaxDatagram || got < 0) return std::nullopt;
-    return std::pair{QByteArray(data, got), sender};
-}
-
 }  // namespace
 
 std::optional<Answer> ParseAnswer(const QByteArray& datagram) {
-    if (datagram.size() > kMaxDatagram || !datagram.startsWith(kAnswerStart)) return std::nullopt;
+    if (!datagram.startsWith(kAnswerStart)) return std::nullopt;
     const QList<QByteArray> fields = datagram.mid(qsizetype(sizeof kAnswerStart) - 1).split(' ');
     if (fields.size() != 2) return std::nullopt;
     const QByteArray& port = fields[0];
     const QByteArray& name = fields[1];
-    if (port.isEmpty() || port.size() > 5 || port.startsWith('0')) return std::nullopt;
+    // Digits only, without a leading zero, within the port range.
     for (char c : port) {
         if (c < '0' || c > '9') return std::nullopt;
     }
-    const int number = port.toInt();
-    if (number > 65535) return std::nullopt;
+    bool isNumber = false;
+    const uint number = port.toUInt(&isNumber);
+    if (!isNumber || port.startsWith('0') || number > 65535) return std::nullopt;
     if (name.isEmpty() || name.size() > kMaxName) return std::nullopt;
     for (char c : name) {
         if (!IsNameCharacter(c)) return std::nullopt;
@@ -76,13 +63,13 @@ std::optional<Answer> ParseAnswer(const QByteArray& datagram) {
     return Answer{QString::fromLatin1(name), quint16(number)};
 }
 
-Responder::Responder(quint16 queryPort, QObject* parent) : QObject(parent), queryPort_(queryPort) {
+Responder::Responder(quint16 queryPort, const QString& machineName, QObject* parent)
+    : QObject(parent), queryPort_(queryPort), name_(AnswerName(machineName)) {
     connect(&socket_, &QUdpSocket::readyRead, this, &Responder::answer);
 }
 
 bool Responder::start(quint16 gamePort) {
-    answer_ = kAnswerStart + QByteArray::number(gamePort) + ' ' + MachineName();
-    if (socket_.state() == QAbstractSocket::BoundState) return true;
+    answer_ = kAnswerStart + QByteArray::number(gamePort) + ' ' + name_;
     return socket_.bind(QHostAddress::AnyIPv4, queryPort_, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
 }
 
@@ -90,9 +77,8 @@ void Responder::stop() { socket_.close(); }
 
 void Responder::answer() {
     while (socket_.hasPendingDatagrams()) {
-        quint16 senderPort = 0;
-        const auto datagram = ReadDatagram(socket_, &senderPort);
-        if (datagram && datagram->first == kQuestion) socket_.writeDatagram(answer_, datagram->second, senderPort);
+        const QNetworkDatagram question = socket_.receiveDatagram(kMaxDatagram);
+        if (question.data() == kQuestion) socket_.writeDatagram(question.makeReply(answer_));
     }
 }
 
@@ -104,7 +90,7 @@ Finder::Finder(quint16 queryPort, std::chrono::milliseconds interval, QObject* p
 }
 
 bool Finder::start() {
-    if (socket_.state() != QAbstractSocket::BoundState && !socket_.bind(QHostAddress::AnyIPv4, 0)) return false;
+    if (!socket_.bind(QHostAddress::AnyIPv4)) return false;
     ask();
     repeat_.start();
     return true;
@@ -116,17 +102,15 @@ void Finder::stop() {
 }
 
 void Finder::ask() {
-    // An address that this machine cannot reach (no interface but loopback) fails alone.
     for (const QHostAddress& address : BroadcastAddresses()) socket_.writeDatagram(kQuestion, address, queryPort_);
 }
 
 void Finder::read() {
     while (socket_.hasPendingDatagrams()) {
-        const auto datagram = ReadDatagram(socket_, nullptr);
-        if (!datagram) continue;
-        const std::optional<Answer> answer = ParseAnswer(datagram->first);
+        const QNetworkDatagram datagram = socket_.receiveDatagram(kMaxDatagram);
+        const std::optional<Answer> answer = ParseAnswer(datagram.data());
         if (!answer) continue;
-        const QHostAddress& address = datagram->second;
+        const QHostAddress address = datagram.senderAddress();
         if (seen_.insert({address.toString(), answer->port}).second) Q_EMIT found(answer->name, address, answer->port);
     }
 }

@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QSysInfo>
 #include <QTimer>
 #include <QUdpSocket>
 #include <chrono>
@@ -18,10 +19,11 @@
 namespace dunivo::ui::network {
 
 inline constexpr quint16 kFinderPort = 47311;
+inline constexpr std::chrono::milliseconds kAskInterval{2000};
 
 struct Answer {
     QString name;
-    quint16 port = 0;
+    quint16 port;
 };
 
 // A host's answer, if the datagram is one: "dunivo-game 1 <port> <name>", short, with a
@@ -32,7 +34,8 @@ std::optional<Answer> ParseAnswer(const QByteArray& datagram);
 class Responder : public QObject {
     Q_OBJECT
 public:
-    explicit Responder(quint16 queryPort = kFinderPort, QObject* parent = nullptr);
+    explicit Responder(quint16 queryPort = kFinderPort, const QString& machineName = QSysInfo::machineHostName(),
+                       QObject* parent = nullptr);
     // Shares the port, so that several hosts on one machine all hear the question.
     bool start(quint16 gamePort);
     void stop();
@@ -41,16 +44,17 @@ private:
     void answer();
 
     quint16 queryPort_;
+    QByteArray name_;
     QByteArray answer_;
     QUdpSocket socket_;
 };
 
 // The joiner's side: asks at once and again at each interval until stopped, and tells each
-// host that answers once.
+// host that answers once. Started once.
 class Finder : public QObject {
     Q_OBJECT
 public:
-    explicit Finder(quint16 queryPort = kFinderPort, std::chrono::milliseconds interval = std::chrono::seconds(2),
+    explicit Finder(quint16 queryPort = kFinderPort, std::chrono::milliseconds interval = kAskInterval,
                     QObject* parent = nullptr);
     bool start();
     void stop();

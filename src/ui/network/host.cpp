@@ -6,6 +6,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <utility>
 namespace dunivo::ui::network {
 
 namespace {
@@ -32,9 +33,9 @@ protected:
             }
             return;
         }
+        // Closed as it goes out of scope.
         QTcpSocket intruder;
         intruder.setSocketDescriptor(descriptor);
-        intruder.abort();
         host_.refuse(SecondOpponent());
     }
 
@@ -54,7 +55,7 @@ Host::Host(std::string code, quint16 port, HostTiming timing, QObject* parent)
             [this](QSslSocket* socket, QSsl::AlertLevel, QSsl::AlertType type, const QString&) {
                 const auto handshake = handshaking_.find(socket);
                 if (handshake == handshaking_.end()) return;
-                if (type == QSsl::AlertType::BadRecordMac || type == QSsl::AlertType::DecryptError) {
+                if (type == QSsl::AlertType::BadRecordMac) {
                     handshake->second = true;
                 }
             });
@@ -70,10 +71,7 @@ Host::Host(std::string code, quint16 port, HostTiming timing, QObject* parent)
 }
 
 // Handshakes cut short by the end of the host tell nobody.
-Host::~Host() {
-    handshaking_.clear();
-    gate_->disconnect(this);
-}
+Host::~Host() { handshaking_.clear(); }
 
 bool Host::listen() {
     if (failures_ >= kTries || !gate_->listen(QHostAddress::Any, port_)) return false;
@@ -133,14 +131,8 @@ void Host::countFailure(const QString& reason) {
 void Host::admit() {
     while (auto* socket = qobject_cast<QSslSocket*>(gate_->nextPendingConnection())) {
         handshaking_.erase(socket);
-        // Handshakes that were under way when the game stopped taking tries, or two that
-        // finished together (the first plays), end here.
-        if (busy() || !gate_->isListening()) {
-            socket->abort();
-            socket->deleteLater();
-            refuse(busy() ? SecondOpponent() : QStringLiteral("Hra už další pokusy o připojení nepřijímá."));
-            continue;
-        }
+        // Whoever else is still in a handshake comes second.
+        dropHandshakes(SecondOpponent());
         rejoinWindow_.stop();
         responder_.stop();
         peer_ = new Link(socket, timing_.link, this);
@@ -150,15 +142,23 @@ void Host::admit() {
 }
 
 void Host::peerLost() {
-    if (!gate_->isListening()) return;
     responder_.start(gate_->serverPort());
     rejoinWindow_.start();
 }
 
 void Host::stopListening() {
     gate_->close();
+    dropHandshakes(QStringLiteral("Hra už další pokusy o připojení nepřijímá."));
     responder_.stop();
-    rejoinWindow_.stop();
+}
+
+void Host::dropHandshakes(const QString& reason) {
+    const std::map<QSslSocket*, bool> dropped = std::exchange(handshaking_, {});
+    // The server deletes each when its handshake time is up.
+    for (const auto& [socket, wrongKey] : dropped) {
+        socket->abort();
+        refuse(reason);
+    }
 }
 
 }  // namespace dunivo::ui::network

@@ -74,18 +74,20 @@ private:
     void admit();
     void peerLost();
     void stopListening();
+    void dropHandshakes(const QString& reason);
 
     QByteArray key_;
     quint16 port_;
     HostTiming timing_;
     int failures_ = 0;
-    std::unique_ptr<Gate> gate_;
     Responder responder_;
     QPointer<Link> peer_;
     QTimer rejoinWindow_;
     // The connections in their handshake, each with whether it failed on the key (rather
     // than on not being TLS at all).
-    std::map<const QObject*, bool> handshaking_;
+    std::map<QSslSocket*, bool> handshaking_;
+    // Last, so that it goes first, while all it may call on is still here.
+    std::unique_ptr<Gate> gate_;
 };
 
 }  // namespace dunivo::ui::network

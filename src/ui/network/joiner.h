@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -50,11 +49,11 @@ Q_SIGNALS:
 
 private:
     void fail(const QString& reason);
+    // Ends the attempt under way, telling nobody.
+    void drop();
 
     JoinerTiming timing_;
-    QByteArray key_;
     QPointer<QSslSocket> socket_;
-    bool wrongKey_ = false;
     QTimer deadline_;
 };
 

@@ -12,29 +12,19 @@ constexpr std::string_view kPing = "ping";
 // Enough for a good number of lines, and never an unbounded heap for a flooding peer.
 constexpr qint64 kReadBuffer = 16 * 1024;
 
-QString Interrupted() { return QStringLiteral("Spojení se soupeřem se přerušilo."); }
-
 }  // namespace
 
 Link::Link(QSslSocket* socket, LinkTiming timing, QObject* parent) : QObject(parent), socket_(socket), timing_(timing) {
     socket_->setParent(this);
     socket_->setReadBufferSize(kReadBuffer);
-    heartbeat_.setSingleShot(true);
     connect(&heartbeat_, &QTimer::timeout, this, &Link::beat);
     connect(socket_, &QSslSocket::readyRead, this, &Link::readAvailable);
-    connect(socket_, &QSslSocket::disconnected, this, [this] { close(Interrupted()); });
-    connect(socket_, &QSslSocket::errorOccurred, this, [this] { close(Interrupted()); });
+    // Every error that ends the connection ends in this too.
+    connect(socket_, &QSslSocket::disconnected, this,
+            [this] { close(QStringLiteral("Spojení se soupeřem se přerušilo.")); });
     sinceSent_.start();
     sinceReceived_.start();
     arm();
-    // What came with the handshake, and a peer that left at once, after the caller connects.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            readAvailable();
-            if (socket_->state() != QAbstractSocket::ConnectedState) close(Interrupted());
-        },
-        Qt::QueuedConnection);
 }
 
 bool Link::send(std::string_view line) {
@@ -47,7 +37,6 @@ void Link::close(const QString& reason) {
     if (!open_) return;
     open_ = false;
     heartbeat_.stop();
-    pending_.clear();
     // What was sent last (a goodbye as the program ends) reaches the system before the
     // loop that would send it stops.
     socket_->flush();
@@ -60,28 +49,27 @@ void Link::write(std::string_view line) {
     framed += '\n';
     socket_->write(framed.data(), qint64(framed.size()));
     sinceSent_.start();
-    arm();
 }
 
 void Link::readAvailable() {
-    if (!open_ || socket_->bytesAvailable() == 0) return;
+    if (!open_) return;
     sinceReceived_.start();
-    while (open_ && socket_->bytesAvailable() > 0) {
+    while (socket_->bytesAvailable() > 0) {
         // Never more than one line too long is held.
-        char chunk[kMaxLine + 1];
-        const qint64 got = socket_->read(chunk, qint64(kMaxLine + 1 - pending_.size()));
-        if (got <= 0) break;
-        pending_.append(chunk, std::size_t(got));
+        pending_ += socket_->read(qint64(kMaxLine + 1 - pending_.size())).toStdString();
         std::size_t start = 0;
-        for (std::size_t end; open_ && (end = pending_.find('\n', start)) != std::string::npos; start = end + 1) {
+        for (std::size_t end; (end = pending_.find('\n', start)) != std::string::npos; start = end + 1) {
             std::string line = pending_.substr(start, end - start);
             if (line != kPing) Q_EMIT received(std::move(line));
+            // The game may have closed the link over that line.
+            if (!open_) return;
         }
-        if (!open_) return;
         pending_.erase(0, start);
-        if (pending_.size() > kMaxLine) close(QStringLiteral("Příliš dlouhá zpráva."));
+        if (pending_.size() > kMaxLine) {
+            close(QStringLiteral("Příliš dlouhá zpráva."));
+            return;
+        }
     }
-    arm();
 }
 
 void Link::beat() {
@@ -93,12 +81,12 @@ void Link::beat() {
     arm();
 }
 
-// One timer for both deadlines: whichever comes first.
+// One timer for both deadlines, set to whichever comes first. Traffic only moves them later,
+// so the timer is not touched then: when it fires, beat() looks at what is really due.
 void Link::arm() {
-    if (!open_) return;
     const auto untilPing = timing_.ping - std::chrono::milliseconds(sinceSent_.elapsed());
     const auto untilSilence = timing_.silence - std::chrono::milliseconds(sinceReceived_.elapsed());
-    heartbeat_.start(std::max(std::chrono::milliseconds(0), std::min(untilPing, untilSilence)));
+    heartbeat_.start(std::max(std::chrono::milliseconds::zero(), std::min(untilPing, untilSilence)));
 }
 
 }  // namespace dunivo::ui::network

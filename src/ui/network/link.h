@@ -32,8 +32,8 @@ class Link : public QObject {
 public:
     static constexpr std::size_t kMaxLine = 100;
 
-    // Takes an encrypted socket over; data already waiting on it is read once the caller
-    // has had the chance to connect to received().
+    // Takes over a socket that has just finished its handshake, before anything of the
+    // game has come: received() may be connected right after.
     explicit Link(QSslSocket* socket, LinkTiming timing = {}, QObject* parent = nullptr);
 
     // Sends one line (without its '\n'). Refuses, sending nothing, a line longer than

@@ -3,9 +3,12 @@
 
 #include <miniupnpc/miniupnpc.h>
 #include <miniupnpc/upnpcommands.h>
+#include <netinet/in.h>
 
 #include <QMetaObject>
 #include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -39,7 +42,6 @@ struct PortMapping::Shared {
     bool ending = false;
     // Past the search, when a mapping may be made and must then be removed.
     bool mapping = false;
-    bool finished = false;
 
     void tell(const QString& outside) {
         std::lock_guard lock(mutex);
@@ -62,21 +64,23 @@ namespace {
 // The router, found and mapped; each step that fails leaves nothing behind.
 class Router {
 public:
+    // Not over IPv6, two hops at most (a home router is one away), and all types at once.
     explicit Router(std::chrono::milliseconds discovery) {
-        int error = 0;
-        UPNPDev* devices = upnpDiscoverDevices(kRouterTypes, int(discovery.count()), nullptr, nullptr,
-                                               UPNP_LOCAL_PORT_ANY, 0, 2, &error, 1);
-        if (!devices) return;
-        found_ = UPNP_GetValidIGD(devices, &urls_, &data_, lanAddress_, sizeof lanAddress_);
-        freeUPNPDevlist(devices);
+        const std::unique_ptr<UPNPDev, decltype(&freeUPNPDevlist)> devices(
+            upnpDiscoverDevices(kRouterTypes, int(discovery.count()), nullptr, nullptr, UPNP_LOCAL_PORT_ANY, false, 2,
+                                nullptr, true),
+            &freeUPNPDevlist);
+        found_ = UPNP_GetValidIGD(devices.get(), &urls_, &data_, lanAddress_, sizeof lanAddress_);
     }
-    ~Router() {
-        if (found_ != 0) FreeUPNPUrls(&urls_);
+    explicit Router(const std::string& description) {
+        found_ = UPNP_GetIGDFromUrl(description.c_str(), &urls_, &data_, lanAddress_, sizeof lanAddress_);
     }
+    // What the library did not fill is empty, and freeing it is nothing.
+    ~Router() { FreeUPNPUrls(&urls_); }
     Router(const Router&) = delete;
     Router& operator=(const Router&) = delete;
 
-    // 1: a router connected to the outside.
+    // 1: a router connected to the outside, or the description read.
     bool connected() const { return found_ == 1; }
 
     // The outside address, or empty when the router would not map the port.
@@ -88,7 +92,7 @@ public:
                                          lanAddress_, "Dunivo", "TCP", nullptr, "0");
         }
         if (result != UPNPCOMMAND_SUCCESS) return {};
-        char outside[40] = {};
+        char outside[INET6_ADDRSTRLEN] = {};
         if (UPNP_GetExternalIPAddress(urls_.controlURL, data_.first.servicetype, outside) != UPNPCOMMAND_SUCCESS ||
             outside[0] == '\0') {
             unmap(port);
@@ -104,14 +108,14 @@ public:
 private:
     UPNPUrls urls_{};
     IGDdatas data_{};
-    char lanAddress_[64] = {};
-    int found_ = 0;
+    char lanAddress_[INET6_ADDRSTRLEN] = {};
+    int found_;
 };
 
 }  // namespace
 
-void PortMapping::Work(const std::shared_ptr<Shared>& shared, quint16 port, std::chrono::milliseconds discovery) {
-    Router router(discovery);
+void PortMapping::Work(const std::shared_ptr<Shared>& shared, quint16 port, const Search& search) {
+    Router router = std::visit([](const auto& where) { return Router(where); }, search);
     const std::string portText = std::to_string(port);
     std::string outside;
     {
@@ -121,42 +125,45 @@ void PortMapping::Work(const std::shared_ptr<Shared>& shared, quint16 port, std:
     }
     if (router.connected()) outside = router.map(portText);
     shared->tell(QString::fromStdString(outside));
-    if (!outside.empty()) {
+    if (outside.empty()) return;
+    {
         std::unique_lock lock(shared->mutex);
         shared->changed.wait(lock, [&] { return shared->ending; });
-        lock.unlock();
-        router.unmap(portText);
     }
+    router.unmap(portText);
 }
 
 PortMapping::PortMapping(quint16 port, std::chrono::milliseconds discovery, QObject* parent)
-    : QObject(parent), port_(port), discovery_(discovery), shared_(std::make_shared<Shared>()) {
+    : QObject(parent), port_(port), search_(discovery), shared_(std::make_shared<Shared>()) {
+    shared_->owner = this;
+}
+
+PortMapping::PortMapping(quint16 port, const QString& routerDescription, QObject* parent)
+    : QObject(parent), port_(port), search_(routerDescription.toStdString()), shared_(std::make_shared<Shared>()) {
     shared_->owner = this;
 }
 
 PortMapping::~PortMapping() {
     if (!worker_.joinable()) return;
-    std::unique_lock lock(shared_->mutex);
-    shared_->owner = nullptr;
-    shared_->ending = true;
-    shared_->changed.notify_all();
-    if (shared_->mapping && shared_->changed.wait_for(lock, kRemovalBound, [this] { return shared_->finished; })) {
-        lock.unlock();
+    const bool mapping = [this] {
+        std::lock_guard lock(shared_->mutex);
+        shared_->owner = nullptr;
+        shared_->ending = true;
+        shared_->changed.notify_all();
+        return shared_->mapping;
+    }();
+    if (mapping && done_.wait_for(kRemovalBound) == std::future_status::ready) {
         worker_.join();
     } else {
-        lock.unlock();
         worker_.detach();
     }
 }
 
 void PortMapping::start() {
     if (worker_.joinable()) return;
-    worker_ = std::thread([shared = shared_, port = port_, discovery = discovery_] {
-        Work(shared, port, discovery);
-        std::lock_guard lock(shared->mutex);
-        shared->finished = true;
-        shared->changed.notify_all();
-    });
+    std::packaged_task<void()> work([shared = shared_, port = port_, search = search_] { Work(shared, port, search); });
+    done_ = work.get_future();
+    worker_ = std::thread(std::move(work));
 }
 
 }  // namespace dunivo::ui::network

@@ -8,6 +8,20 @@
 
 namespace dunivo::ui::network {
 
+namespace {
+
+// The suites that mix the key with an ephemeral exchange and seal each record, those this
+// OpenSSL has: of them, 3.0 has the first only.
+constexpr const char* kSuites[] = {"ECDHE-PSK-CHACHA20-POLY1305", "ECDHE-PSK-AES256-GCM-SHA384",
+                                   "ECDHE-PSK-AES128-GCM-SHA256", "ECDHE-PSK-AES128-CCM-SHA256"};
+
+}  // namespace
+
+bool IsNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+           c == '_';
+}
+
 QByteArray PreSharedKey(const std::string& code15) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     // The context keeps this key apart from any other use of the same digits.
@@ -21,10 +35,9 @@ QSslConfiguration TlsConfiguration() {
     configuration.setProtocol(QSsl::TlsV1_2);
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     QList<QSslCipher> ciphers;
-    for (const QSslCipher& cipher : QSslConfiguration::supportedCiphers()) {
-        const QString name = cipher.name();
-        const bool sealed = name.contains("-GCM-") || name.contains("-CCM") || name.endsWith("-CHACHA20-POLY1305");
-        if (name.startsWith("ECDHE-PSK-") && sealed) ciphers.append(cipher);
+    for (const char* name : kSuites) {
+        const QSslCipher cipher(QString::fromLatin1(name));
+        if (!cipher.isNull()) ciphers.append(cipher);
     }
     configuration.setCiphers(ciphers);
     return configuration;

@@ -14,6 +14,10 @@ inline constexpr quint16 kGamePort = 47310;
 // The identity both ends send with the key; the key alone tells one game from another.
 inline constexpr char kPskIdentity[] = "dunivo-1";
 
+// What a machine's name may be written with, in the finder's answer and in an address the
+// player types: letters, digits, '.', '-' and '_'.
+bool IsNameCharacter(char c);
+
 // The key both ends derive from the 15 digits of the join code. Neither end ever writes it
 // or the code anywhere.
 QByteArray PreSharedKey(const std::string& code15);
