@@ -35,6 +35,13 @@ void Shoot(NetDuel& duel, NetMachine& m) {
     duel.deliver();
 }
 
+// A short shot of the host that lands on the field near it: the joiner is to play.
+void PassTheTurnToTheJoiner(NetDuel& duel) {
+    duel.host.session.Input([&duel] { duel.host.game.scrPower.Set(120); });
+    Shoot(duel, duel.host);
+    ASSERT_EQ(duel.host.game.IsRedTurn, kFalse) << duel.host.game.lblStat.Caption;
+}
+
 struct TurnCase {
     const char* name;
     bool hostPlays;  // red, the host, is to play; else blue, the joiner, after red's shot
@@ -46,10 +53,7 @@ class Turns : public testing::TestWithParam<TurnCase> {};
 // other side's keys, bars, Space and F3 do nothing and send nothing.
 TEST_P(Turns, OnlyTheSideToPlayAimsFiresAndStartsANewGame) {
     NetDuel duel(3);
-    if (!GetParam().hostPlays) {
-        Press(duel.host, vk::Up);  // a short shot that lands on the field
-        Shoot(duel, duel.host);
-    }
+    if (!GetParam().hostPlays) PassTheTurnToTheJoiner(duel);
     NetMachine& playing = GetParam().hostPlays ? duel.host : duel.joiner;
     NetMachine& waiting = GetParam().hostPlays ? duel.joiner : duel.host;
     ASSERT_TRUE(playing.endings.empty() && waiting.endings.empty());
@@ -143,6 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{.name = "RulesFromTheJoiner", .toHost = true, .line = "rules 0 1 1", .says = "tah"},
         RefusalCase{.name = "SecondGreeting", .toHost = true, .line = "hello 1", .says = "tah"},
         RefusalCase{.name = "SecondStart", .toHost = false, .line = "start 0 0 0000000000000001", .says = "tah"},
+        RefusalCase{.name = "StartToTheHost", .toHost = true, .line = "start 0 0 0000000000000001", .says = "tah"},
+        RefusalCase{.name = "GreetingToTheJoiner", .toHost = false, .line = "hello 1", .says = "tah"},
+        RefusalCase{.name = "ResumeToTheHost", .toHost = true, .line = "resume 1", .says = "tah"},
         RefusalCase{.name = "DigestFarAhead", .toHost = true, .line = "digest 900 0123456789abcdef", .says = "tah"},
         RefusalCase{.name = "NewGameOfAnotherTurn", .toHost = false, .line = "new 5", .says = "tah"}),
     CaseName());
@@ -222,6 +229,189 @@ TEST(Faults, ALostConnectionKeepsTheFieldAndTheScores) {
     EXPECT_EQ(duel.joiner.endings[0].text, "Spojení se soupeřem se přerušilo.");
     EXPECT_EQ(net::FieldDigest(duel.joiner.game), before);
     EXPECT_TRUE(duel.joiner.session.MayAim());
+}
+
+// The joiner plays by the host's rules but keeps its own in its settings: a save of the
+// settings dialog writes its own Pong and Next back and only its Speed anew; after the
+// network game it plays by its own again.
+TEST(Rules, TheJoinersSettingsKeepItsOwnRules) {
+    NetDuel duel(12, 1, 1);
+    duel.joiner.settings.values["Settings/Pong"] = "0";
+    duel.joiner.settings.values["Settings/Next"] = "0";
+    ASSERT_EQ(duel.joiner.game.Pong, 1);
+    duel.joiner.dialogs.script = [](SetupDialog& dialog) {
+        dialog.scrSpeed.Set(7);
+        dialog.Command2_Click();
+    };
+    duel.joiner.session.Run(net::Command::Setup, [&duel] { duel.joiner.game.mnuSetup_Click(); });
+    EXPECT_EQ(duel.joiner.settings.values["Settings/Pong"], "0");
+    EXPECT_EQ(duel.joiner.settings.values["Settings/Next"], "0");
+    EXPECT_EQ(duel.joiner.settings.values["Settings/Speed"], "7");
+    EXPECT_EQ(duel.joiner.game.Pong, 1);
+    duel.joiner.session.Lost("Soupeř neodpovídá.");
+    EXPECT_EQ(duel.joiner.game.Pong, 0);
+    EXPECT_EQ(duel.joiner.game.AutoNext, 0);
+    duel.joiner.session.Run(net::Command::Setup, [&duel] { duel.joiner.game.mnuSetup_Click(); });
+    EXPECT_EQ(duel.joiner.settings.values["Settings/Speed"], "7");
+}
+
+struct RulesCase {
+    const char* name;
+    bool hostPlays;       // the host's own turn, else the joiner's
+    std::string note;     // what the host's dialog says of the rules; empty: they are free
+};
+
+class RulesChange : public testing::TestWithParam<RulesCase> {};
+
+// The host changes the rules on its own settled turn, and the joiner has them before the
+// next shot; on the joiner's turn the host's dialog holds them, as the joiner's always does.
+TEST_P(RulesChange, TheHostsRulesReachTheJoinerOnlyFromTheHostsOwnTurn) {
+    NetDuel duel(13);
+    if (!GetParam().hostPlays) PassTheTurnToTheJoiner(duel);
+    std::string hostNote;
+    std::string joinerNote;
+    duel.host.dialogs.script = [&](SetupDialog& dialog) {
+        hostNote = duel.host.session.RulesNote();
+        dialog.chkFire.Value = 1;
+        dialog.chkNext.Value = 1;
+        dialog.Command2_Click();
+    };
+    duel.joiner.dialogs.script = [&](SetupDialog& dialog) {
+        joinerNote = duel.joiner.session.RulesNote();
+        dialog.Command1_Click();
+    };
+    duel.host.session.Run(net::Command::Setup, [&duel] { duel.host.game.mnuSetup_Click(); });
+    duel.joiner.session.Run(net::Command::Setup, [&duel] { duel.joiner.game.mnuSetup_Click(); });
+    duel.deliver();
+    EXPECT_EQ(hostNote, GetParam().note);
+    EXPECT_EQ(joinerNote, "Pravidla určuje hostitel.");
+    const std::uint8_t now = GetParam().note.empty() ? 1 : 0;
+    for (NetMachine* m : {&duel.host, &duel.joiner}) {
+        EXPECT_EQ(m->game.Pong, now);
+        EXPECT_EQ(m->game.AutoNext, now);
+    }
+    EXPECT_TRUE(duel.host.endings.empty() && duel.joiner.endings.empty());
+    EXPECT_TRUE(duel.host.session.RulesNote().empty()) << "the note is only the dialog's";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothTurns, RulesChange,
+    testing::Values(RulesCase{.name = "HostsTurn", .hostPlays = true, .note = ""},
+                    RulesCase{.name = "JoinersTurn", .hostPlays = false, .note = "Pravidla lze měnit na vlastním tahu."}),
+    CaseName());
+
+struct CommandCase {
+    const char* name;
+    bool hostCommands;
+};
+
+class Commands : public testing::TestWithParam<CommandCase> {};
+
+// A new game by the side to play starts on both, on the same landscape; the pause of either
+// side holds the flight on both and lets it go on both.
+TEST_P(Commands, ANewGameAndThePauseHoldOnBothMachines) {
+    NetDuel duel(14);
+    NetMachine& m = GetParam().hostCommands ? duel.host : duel.joiner;
+    NetMachine& other = GetParam().hostCommands ? duel.joiner : duel.host;
+    if (!GetParam().hostCommands) PassTheTurnToTheJoiner(duel);
+    ASSERT_TRUE(m.session.MayAim()) << m.game.lblStat.Caption;
+    const unsigned games = m.game.GamesStarted;
+    m.session.Run(net::Command::NewGame, [&m] { m.game.mnuMulti_Click(); });
+    duel.deliver();
+    EXPECT_EQ(m.game.GamesStarted, games + 1);
+    EXPECT_EQ(other.game.GamesStarted, m.game.GamesStarted);
+    EXPECT_TRUE(SameField(m.game, other.game));
+
+    // Red starts every new game.
+    Press(duel.host, vk::Up);
+    Press(duel.host, vk::Space);
+    duel.deliver();
+    ASSERT_NE(other.game.Flying, kFalse);
+    m.session.Run(net::Command::Pause, [&m] { m.game.mnuPause_Click(); });
+    duel.deliver();
+    EXPECT_FALSE(duel.host.game.tmTimer.Enabled);
+    EXPECT_FALSE(duel.joiner.game.tmTimer.Enabled);
+    m.session.Run(net::Command::Pause, [&m] { m.game.mnuPause_Click(); });
+    duel.deliver();
+    EXPECT_TRUE(duel.host.game.tmTimer.Enabled);
+    EXPECT_TRUE(duel.joiner.game.tmTimer.Enabled);
+    Land(duel.host);
+    Land(duel.joiner);
+    duel.deliver();
+    EXPECT_TRUE(duel.host.endings.empty() && duel.joiner.endings.empty());
+    EXPECT_TRUE(SameField(duel.host.game, duel.joiner.game));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSides, Commands,
+                         testing::Values(CommandCase{.name = "Host", .hostCommands = true},
+                                         CommandCase{.name = "Joiner", .hostCommands = false}),
+                         CaseName());
+
+// Both machines keep the same record of the inputs, in the same order.
+TEST(Record, BothMachinesRecordTheSameInputsInTheSameOrder) {
+    NetDuel duel(15, 1, 0);
+    for (int i = 0; i < 4; ++i) {
+        NetMachine& m = duel.host.game.IsRedTurn != kFalse ? duel.host : duel.joiner;
+        Press(m, vk::Up);
+        Press(m, vk::Left);
+        if (i == 2) m.session.Run(net::Command::NewGame, [&m] { m.game.mnuMulti_Click(); });
+        Shoot(duel, m);
+    }
+    auto inputs = [](const net::Record& record) {
+        std::vector<std::string> lines;
+        for (const net::Entry& entry : record.entries)
+            if (!std::holds_alternative<net::Digest>(entry.message)) lines.push_back(net::WriteEntry(entry));
+        return lines;
+    };
+    const std::vector<std::string> host = inputs(duel.host.session.record());
+    EXPECT_EQ(host, inputs(duel.joiner.session.record()));
+    EXPECT_GE(host.size(), 12u);
+    EXPECT_EQ(duel.host.session.record().entries.size(), duel.joiner.session.record().entries.size());
+}
+
+struct DesyncCase {
+    const char* name;
+    std::string line;  // what red sends on its first turn, in form and in turn
+    std::string says;
+};
+
+class Desyncs : public testing::TestWithParam<DesyncCase> {};
+
+// A move that is in turn but cannot be what the other machine did is a desync, not a refusal.
+TEST_P(Desyncs, AMoveThisGameCannotMakeIsADesync) {
+    NetDuel duel(16);
+    duel.joiner.session.Received(GetParam().line);
+    ASSERT_EQ(duel.joiner.endings.size(), 1u);
+    EXPECT_EQ(duel.joiner.endings[0].kind, Ending::Kind::Desync);
+    EXPECT_NE(duel.joiner.endings[0].text.find(GetParam().says), std::string::npos) << duel.joiner.endings[0].text;
+    EXPECT_EQ(duel.joiner.outbox.back(), "bye desync");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Desyncs,
+    testing::Values(DesyncCase{.name = "FiredFromAnotherAngle", .line = "fire 0 10 400", .says = "míření"},
+                    DesyncCase{.name = "FiredWithAnotherPower", .line = "fire 0 60 401", .says = "míření"}),
+    CaseName());
+
+// The peer's digests are held only as far as the inputs that wait for them reach, at most
+// one of each turn, and never more than a few dozen.
+TEST(Refusals, DigestsBeyondTheirTurnsOrBoundAreRefused) {
+    for (const int digests : {64, 65}) {
+        SCOPED_TRACE(digests);
+        NetDuel duel(17);
+        duel.joiner.depth = 1;
+        for (int i = 0; i < 200; ++i) duel.joiner.session.Received("aim 0 " + std::to_string(i % 90) + " 300 0");
+        for (int turn = 1; turn <= digests && duel.joiner.endings.empty(); ++turn)
+            duel.joiner.session.Received("digest " + std::to_string(turn) + " 0123456789abcdef");
+        EXPECT_EQ(duel.joiner.endings.size(), digests > 64 ? 1u : 0u);
+    }
+    for (const std::string line : {"digest 0 0123456789abcdef", "digest 1 0123456789abcdef"}) {
+        NetDuel duel(17);
+        duel.joiner.session.Received("digest 1 0123456789abcdef");
+        duel.joiner.session.Received(line);
+        ASSERT_EQ(duel.joiner.endings.size(), 1u) << line;
+        EXPECT_EQ(duel.joiner.endings[0].kind, Ending::Kind::Refused);
+    }
 }
 
 // Hands what `from` sent to `to`, in order.
@@ -315,7 +505,7 @@ TEST(Faults, DigestsThatDifferAreADesyncOnBothSides) {
         ASSERT_EQ(m->endings.size(), 1u);
         EXPECT_EQ(m->endings[0].kind, Ending::Kind::Desync);
     }
-    EXPECT_NE(duel.host.endings[0].text.find("po tahu 1"), std::string::npos) << duel.host.endings[0].text;
+    EXPECT_EQ(duel.host.endings[0].text, "Hry se rozešly po tahu 1.");
 }
 
 // A record plays back to the same digests, and one whose digest was changed stops there.
@@ -346,7 +536,7 @@ TEST(Replay, ARecordPlaysBackToTheSameDigestsAndStopsAtOneThatDiffers) {
         ASSERT_EQ(viewer.endings.size(), 1u);
         if (tampered) {
             EXPECT_EQ(viewer.endings[0].kind, Ending::Kind::Desync);
-            EXPECT_NE(viewer.endings[0].text.find("po tahu 3"), std::string::npos) << viewer.endings[0].text;
+            EXPECT_EQ(viewer.endings[0].text, "Záznam se od hry liší po tahu 3.");
         } else {
             EXPECT_EQ(viewer.endings[0].kind, Ending::Kind::ReplayDone);
             EXPECT_TRUE(SameField(viewer.game, duel.host.game));
