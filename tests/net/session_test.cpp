@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -355,7 +356,17 @@ TEST(Record, BothMachinesRecordTheSameInputsInTheSameOrder) {
         Press(m, vk::Up);
         Press(m, vk::Left);
         if (i == 2) m.session.Run(net::Command::NewGame, [&m] { m.game.mnuMulti_Click(); });
-        Shoot(duel, m);
+        Press(m, vk::Space);
+        duel.deliver();
+        // Either side pauses the flight and lets it go on.
+        NetMachine& pauser = i % 2 ? duel.host : duel.joiner;
+        for (int toggle = 0; toggle < 2; ++toggle) {
+            pauser.session.Run(net::Command::Pause, [&pauser] { pauser.game.mnuPause_Click(); });
+            duel.deliver();
+        }
+        Land(duel.host);
+        Land(duel.joiner);
+        duel.deliver();
     }
     auto inputs = [](const net::Record& record) {
         std::vector<std::string> lines;
@@ -365,7 +376,8 @@ TEST(Record, BothMachinesRecordTheSameInputsInTheSameOrder) {
     };
     const std::vector<std::string> host = inputs(duel.host.session.record());
     EXPECT_EQ(host, inputs(duel.joiner.session.record()));
-    EXPECT_GE(host.size(), 12u);
+    EXPECT_GE(host.size(), 20u);
+    EXPECT_EQ(std::count_if(host.begin(), host.end(), [](const std::string& line) { return line.find(" pause ") != std::string::npos; }), 8);
     EXPECT_EQ(duel.host.session.record().entries.size(), duel.joiner.session.record().entries.size());
 }
 
@@ -405,6 +417,14 @@ TEST(Refusals, DigestsBeyondTheirTurnsOrBoundAreRefused) {
             duel.joiner.session.Received("digest " + std::to_string(turn) + " 0123456789abcdef");
         EXPECT_EQ(duel.joiner.endings.size(), digests > 64 ? 1u : 0u);
     }
+    {
+        // One flight ahead is as far as a peer's digest may come before this machine's.
+        NetDuel duel(17);
+        duel.joiner.session.Received("digest 1 0123456789abcdef");
+        EXPECT_TRUE(duel.joiner.endings.empty());
+        duel.joiner.session.Received("digest 2 0123456789abcdef");
+        EXPECT_EQ(duel.joiner.endings.size(), 1u);
+    }
     for (const std::string line : {"digest 0 0123456789abcdef", "digest 1 0123456789abcdef"}) {
         NetDuel duel(17);
         duel.joiner.session.Received("digest 1 0123456789abcdef");
@@ -412,6 +432,129 @@ TEST(Refusals, DigestsBeyondTheirTurnsOrBoundAreRefused) {
         ASSERT_EQ(duel.joiner.endings.size(), 1u) << line;
         EXPECT_EQ(duel.joiner.endings[0].kind, Ending::Kind::Refused);
     }
+}
+
+struct BeforeCase {
+    const char* name;
+    bool toHost;
+    std::string line;
+};
+
+class BeforeTheStart : public testing::TestWithParam<BeforeCase> {};
+
+// Before the game only the joiner's greeting reaches the host and only the host's start the
+// joiner; anything else is refused and no game starts.
+TEST_P(BeforeTheStart, OnlyTheGreetingAndTheStartAreTaken) {
+    NetMachine m(GetParam().toHost ? net::Role::Host : net::Role::Joiner, 3, 0x5eed);
+    m.game.Enter([&m] { m.game.Form_Load(); });
+    const unsigned games = m.game.GamesStarted;
+    m.session.Received(GetParam().line);
+    ASSERT_EQ(m.endings.size(), 1u);
+    EXPECT_EQ(m.endings[0].kind, Ending::Kind::Refused);
+    EXPECT_FALSE(m.session.Running());
+    EXPECT_EQ(m.game.GamesStarted, games);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BeforeTheStart,
+    testing::Values(BeforeCase{.name = "StartToTheHost", .toHost = true, .line = "start 0 0 0000000000000001"},
+                    BeforeCase{.name = "AimToTheHost", .toHost = true, .line = "aim 0 0 520 0"},
+                    BeforeCase{.name = "GreetingToTheJoiner", .toHost = false, .line = "hello 1"},
+                    BeforeCase{.name = "AimToTheJoiner", .toHost = false, .line = "aim 0 0 520 0"}),
+    CaseName());
+
+struct PauseCase {
+    const char* name;
+    std::string line;
+    bool busy;      // a box is open on the joiner
+    bool waiting;   // an input of the host waits there
+    bool pauses;
+};
+
+class PauseMoments : public testing::TestWithParam<PauseCase> {};
+
+// A pause holds the flight it names, and only while that flight flies and nothing waits
+// before it; anywhere else only the time of a flight would hang on it, and it is dropped.
+TEST_P(PauseMoments, APauseHoldsOnlyTheFlightItNames) {
+    NetDuel duel(18);
+    Press(duel.host, vk::Up);
+    Press(duel.host, vk::Space);
+    duel.deliver();
+    ASSERT_NE(duel.joiner.game.Flying, kFalse);
+    if (GetParam().busy) duel.joiner.depth = 1;
+    if (GetParam().waiting) duel.joiner.session.Received("aim 1 10 300 0");
+    duel.joiner.session.Received(GetParam().line);
+    EXPECT_EQ(duel.joiner.game.tmTimer.Enabled, !GetParam().pauses);
+    EXPECT_TRUE(duel.joiner.endings.empty());
+    const auto& entries = duel.joiner.session.record().entries;
+    EXPECT_EQ(!entries.empty() && std::holds_alternative<net::Pause>(entries.back().message), GetParam().pauses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, PauseMoments,
+    testing::Values(PauseCase{.name = "InItsFlight", .line = "pause 1 1", .busy = false, .waiting = false, .pauses = true},
+                    PauseCase{.name = "OfAnotherTurn", .line = "pause 2 1", .busy = false, .waiting = false, .pauses = false},
+                    PauseCase{.name = "GoingOnWhileGoingOn", .line = "pause 1 0", .busy = false, .waiting = false, .pauses = false},
+                    PauseCase{.name = "WithABoxOpen", .line = "pause 1 1", .busy = true, .waiting = false, .pauses = false},
+                    PauseCase{.name = "BehindAnInput", .line = "pause 1 1", .busy = true, .waiting = true, .pauses = false}),
+    CaseName());
+
+// Once the network game is over, nothing of the peer is taken, not even a pause of the
+// flight now flying at one keyboard.
+TEST(Faults, NothingOfThePeerIsTakenAfterTheEnd) {
+    NetDuel duel(19);
+    duel.host.session.Lost("Soupeř neodpovídá.");
+    Press(duel.host, vk::Up);
+    Press(duel.host, vk::Space);
+    ASSERT_NE(duel.host.game.Flying, kFalse);
+    const std::size_t sent = duel.host.outbox.size();
+    for (const char* line : {"pause 1 1", "hello 1", "aim 1 10 300 0", "bye end"}) duel.host.session.Received(line);
+    EXPECT_TRUE(duel.host.game.tmTimer.Enabled);
+    EXPECT_EQ(duel.host.outbox.size(), sent);
+    EXPECT_EQ(duel.host.endings.size(), 1u);
+}
+
+struct ResumeCase {
+    const char* name;
+    std::vector<std::string> lines;  // to the joiner, after the start
+    bool refused;
+};
+
+class Resumes : public testing::TestWithParam<ResumeCase> {};
+
+// The game so far comes only as the first word after the start, at most 200,000 lines, and
+// holds inputs and the host's digests only.
+TEST_P(Resumes, TheGameSoFarIsTakenOnlyInItsPlaceAndForm) {
+    NetDuel duel(20);
+    for (const std::string& line : GetParam().lines) duel.joiner.session.Received(line);
+    EXPECT_EQ(duel.joiner.endings.size(), GetParam().refused ? 1u : 0u);
+    if (GetParam().refused && !duel.joiner.endings.empty()) {
+        EXPECT_EQ(duel.joiner.endings[0].kind, Ending::Kind::Refused);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Resumes,
+    testing::Values(
+        ResumeCase{.name = "TheMostLines", .lines = {"resume 200000"}, .refused = false},
+        ResumeCase{.name = "OneLineTooMany", .lines = {"resume 200001"}, .refused = true},
+        ResumeCase{.name = "AfterAnInput", .lines = {"aim 0 10 300 0", "resume 1"}, .refused = true},
+        ResumeCase{.name = "AnInputOfTheGameSoFar", .lines = {"resume 1", "red aim 0 10 300 0"}, .refused = false},
+        ResumeCase{.name = "APauseInIt", .lines = {"resume 1", "red pause 0 1"}, .refused = true},
+        ResumeCase{.name = "AGoodbyeInIt", .lines = {"resume 1", "red bye end"}, .refused = true},
+        ResumeCase{.name = "TheJoinersDigestInIt", .lines = {"resume 1", "blue digest 1 0123456789abcdef"}, .refused = true},
+        ResumeCase{.name = "ALineWithoutASide", .lines = {"resume 1", "aim 0 10 300 0"}, .refused = true}),
+    CaseName());
+
+// The last line of the game so far sets the catching up going at once.
+TEST(Resume, TheCatchingUpStartsWithTheLastLine) {
+    NetDuel duel(21);
+    duel.joiner.session.Received("resume 2");
+    duel.joiner.session.Received("red aim 0 10 300 0");
+    EXPECT_NE(duel.joiner.game.scrAngle.Value(), 10);
+    duel.joiner.session.Received("red aim 0 12 300 0");
+    EXPECT_EQ(duel.joiner.game.scrAngle.Value(), 12);
+    EXPECT_FALSE(duel.joiner.session.MayAim());
 }
 
 // Hands what `from` sent to `to`, in order.
