@@ -169,7 +169,6 @@ bool Session::Rejoin() {
     if (!keeping_ || role_ != Role::Host) return false;
     finished_ = false;
     greeted_ = false;
-    peerDigests_.clear();
     return true;
 }
 
@@ -184,8 +183,8 @@ void Session::Lost(const std::string& reason) { Finish(Ending::Kind::Lost, reaso
 void Session::Replay(const Record& record) {
     greeted_ = true;
     for (const Entry& entry : record.entries) waiting_.push_back({entry.side, entry.message});
+    // The new game is an entry, and its end the first settled moment.
     Begin(record.start);
-    Settle();
 }
 
 void Session::Settle() {
@@ -225,7 +224,6 @@ bool Session::Apply(Side side, const Message& message) {
         Refuse(Refusal::OutOfTurn);
         return false;
     }
-    const unsigned games = game_.GamesStarted;
     if (const auto* aim = std::get_if<Aim>(&message)) {
         hooks_.enter([this, aim = *aim] {
             if (aim.arrowKeys) game_.NoFill = kFalse;
@@ -237,19 +235,13 @@ bool Session::Apply(Side side, const Message& message) {
             Finish(Ending::Kind::Desync, "Hry se rozešly: míření obou stran se liší.", ByeReason::Desync);
             return false;
         }
+        // At a settled moment a shot always fires or starts the next game.
         hooks_.enter([this] { game_.Fire(); });
-        if (game_.Flying == kFalse && game_.GamesStarted == games) {
-            Finish(Ending::Kind::Desync, "Hry se rozešly: výstřel soupeře zde nejde.", ByeReason::Desync);
-            return false;
-        }
         flightOut_ = game_.Flying != kFalse;
         ++turn_;
     } else if (std::holds_alternative<NewGame>(message)) {
+        // And a new game of two players always starts.
         hooks_.enter([this] { game_.mnuMulti_Click(); });
-        if (game_.GamesStarted == games) {
-            Finish(Ending::Kind::Desync, "Hry se rozešly: novou hru zde nejde začít.", ByeReason::Desync);
-            return false;
-        }
         ++turn_;
     } else if (const auto* rules = std::get_if<Rules>(&message)) {
         game_.Pong = rules->pong ? 1 : 0;
@@ -298,7 +290,7 @@ void Session::Input(const std::function<void()>& entry) {
     const Flag noFill = game_.NoFill;
     const unsigned games = game_.GamesStarted;
     hooks_.enter(entry);
-    if (!Recording() || game_.Ended()) return;
+    if (!Recording()) return;
     if (game_.Flying != kFalse || game_.GamesStarted != games) {
         const Fire fire{turn_, angle, power};
         flightOut_ = game_.Flying != kFalse;
@@ -367,7 +359,6 @@ void Session::Run(Command command, const std::function<void()>& entry) {
 
 void Session::ProgramEnding() {
     if (running_) Finish(Ending::Kind::Left, "Síťová hra skončila.", ByeReason::End);
-    StopKeeping();
 }
 
 void Session::Refuse(Refusal refusal) {

@@ -4,8 +4,8 @@
 namespace dunivo::net {
 
 void SharedRandom::Share(std::uint64_t seed, std::function<unsigned()> game) {
+    // No draw comes before the re-seed that starts each game.
     shared_ = Shared{seed, std::move(game)};
-    Randomize();
 }
 
 std::uint64_t SharedRandom::GameSeed(std::uint64_t seed, unsigned game) {

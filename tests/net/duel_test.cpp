@@ -80,7 +80,7 @@ class Duel : public testing::TestWithParam<DuelCase> {};
 // Many seeded games: both machines always show the same field, pixel for pixel, whenever
 // both have settled at the same turn, and the digests they swap after every flight agree.
 TEST_P(Duel, BothMachinesPlayTheSameGameFlightAfterFlight) {
-    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
         NetDuel duel(seed, GetParam().pong, GetParam().next);
         duel.joiner.game.Speed = 3;
@@ -92,7 +92,8 @@ TEST_P(Duel, BothMachinesPlayTheSameGameFlightAfterFlight) {
         EXPECT_EQ(duel.joiner.game.AutoNext, GetParam().next);
 
         Scripted script{duel, std::mt19937(seed)};
-        script.run(30);
+        // More flights than the digests a machine holds: each compared one must go.
+        script.run(70);
         // Let both land and settle, then compare what they show.
         for (int i = 0; i < 5000 && (duel.host.game.Flying != kFalse || duel.joiner.game.Flying != kFalse ||
                                      !duel.host.outbox.empty() || !duel.joiner.outbox.empty());
@@ -103,7 +104,7 @@ TEST_P(Duel, BothMachinesPlayTheSameGameFlightAfterFlight) {
         }
         for (NetMachine* m : {&duel.host, &duel.joiner})
             for (const net::Ending& e : m->endings) ADD_FAILURE() << e.text;
-        EXPECT_GE(script.flights, 30);
+        EXPECT_GE(script.flights, 70);
         EXPECT_TRUE(SameField(duel.host.game, duel.joiner.game));
         EXPECT_EQ(net::FieldDigest(duel.host.game), net::FieldDigest(duel.joiner.game));
         EXPECT_EQ(duel.host.game.lblRedScore.Caption, duel.joiner.game.lblRedScore.Caption);

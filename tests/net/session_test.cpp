@@ -94,10 +94,13 @@ TEST(Aim, TheArrowKeysClearTheMarkOnTheOtherMachineTooAndTheBarsDoNot) {
     for (const bool keys : {true, false}) {
         SCOPED_TRACE(keys);
         NetDuel duel(4);
+        // At the left end the key moves nothing but the mark.
+        if (keys) duel.host.session.Input([&duel] { duel.host.game.scrAngle.Set(-90); });
+        duel.deliver();
         duel.host.game.NoFill = kTrue;
         duel.joiner.game.NoFill = kTrue;
         if (keys)
-            Press(duel.host, vk::Right);
+            Press(duel.host, vk::Left);
         else
             duel.host.session.Input([&duel] { duel.host.game.scrAngle.Set(duel.host.game.scrAngle.Value() + 1); });
         duel.deliver();
@@ -206,6 +209,10 @@ TEST_P(Ends, TheOtherSideIsToldAndPlaysOnWithItsOwnRules) {
     EXPECT_EQ(duel.joiner.game.Pong, 0);
     EXPECT_EQ(duel.joiner.game.AutoNext, 0);
     EXPECT_EQ(duel.host.game.Pong, 1);
+    for (NetMachine* m : {&duel.host, &duel.joiner}) {
+        EXPECT_FALSE(m->shared.Sharing());
+        EXPECT_FALSE(m->session.Keeping());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,6 +237,9 @@ TEST(Faults, ALostConnectionKeepsTheFieldAndTheScores) {
     EXPECT_EQ(duel.joiner.endings[0].text, "Spojení se soupeřem se přerušilo.");
     EXPECT_EQ(net::FieldDigest(duel.joiner.game), before);
     EXPECT_TRUE(duel.joiner.session.MayAim());
+    // Only the host keeps a game for a comeback.
+    EXPECT_FALSE(duel.joiner.session.Keeping());
+    EXPECT_FALSE(duel.joiner.shared.Sharing());
 }
 
 // The joiner plays by the host's rules but keeps its own in its settings: a save of the
@@ -252,14 +262,20 @@ TEST(Rules, TheJoinersSettingsKeepItsOwnRules) {
     duel.joiner.session.Lost("Soupeř neodpovídá.");
     EXPECT_EQ(duel.joiner.game.Pong, 0);
     EXPECT_EQ(duel.joiner.game.AutoNext, 0);
+    duel.joiner.dialogs.script = [](SetupDialog& dialog) {
+        dialog.chkFire.Value = 1;
+        dialog.Command2_Click();
+    };
     duel.joiner.session.Run(net::Command::Setup, [&duel] { duel.joiner.game.mnuSetup_Click(); });
+    EXPECT_EQ(duel.joiner.settings.values["Settings/Pong"], "1");
     EXPECT_EQ(duel.joiner.settings.values["Settings/Speed"], "7");
 }
 
 struct RulesCase {
     const char* name;
-    bool hostPlays;       // the host's own turn, else the joiner's
-    std::string note;     // what the host's dialog says of the rules; empty: they are free
+    bool hostPlays;    // the host's own turn, else the joiner's
+    int pong, next;    // what the host chooses, from Pong off and Next on
+    std::string note;  // what the host's dialog says of the rules; empty: they are free
 };
 
 class RulesChange : public testing::TestWithParam<RulesCase> {};
@@ -267,14 +283,14 @@ class RulesChange : public testing::TestWithParam<RulesCase> {};
 // The host changes the rules on its own settled turn, and the joiner has them before the
 // next shot; on the joiner's turn the host's dialog holds them, as the joiner's always does.
 TEST_P(RulesChange, TheHostsRulesReachTheJoinerOnlyFromTheHostsOwnTurn) {
-    NetDuel duel(13);
+    NetDuel duel(13, 0, 1);
     if (!GetParam().hostPlays) PassTheTurnToTheJoiner(duel);
     std::string hostNote;
     std::string joinerNote;
     duel.host.dialogs.script = [&](SetupDialog& dialog) {
         hostNote = duel.host.session.RulesNote();
-        dialog.chkFire.Value = 1;
-        dialog.chkNext.Value = 1;
+        dialog.chkFire.Value = static_cast<std::uint8_t>(GetParam().pong);
+        dialog.chkNext.Value = static_cast<std::uint8_t>(GetParam().next);
         dialog.Command2_Click();
     };
     duel.joiner.dialogs.script = [&](SetupDialog& dialog) {
@@ -286,10 +302,10 @@ TEST_P(RulesChange, TheHostsRulesReachTheJoinerOnlyFromTheHostsOwnTurn) {
     duel.deliver();
     EXPECT_EQ(hostNote, GetParam().note);
     EXPECT_EQ(joinerNote, "Pravidla určuje hostitel.");
-    const std::uint8_t now = GetParam().note.empty() ? 1 : 0;
+    const bool free = GetParam().note.empty();
     for (NetMachine* m : {&duel.host, &duel.joiner}) {
-        EXPECT_EQ(m->game.Pong, now);
-        EXPECT_EQ(m->game.AutoNext, now);
+        EXPECT_EQ(m->game.Pong, free ? GetParam().pong : 0);
+        EXPECT_EQ(m->game.AutoNext, free ? GetParam().next : 1);
     }
     EXPECT_TRUE(duel.host.endings.empty() && duel.joiner.endings.empty());
     EXPECT_TRUE(duel.host.session.RulesNote().empty()) << "the note is only the dialog's";
@@ -297,8 +313,10 @@ TEST_P(RulesChange, TheHostsRulesReachTheJoinerOnlyFromTheHostsOwnTurn) {
 
 INSTANTIATE_TEST_SUITE_P(
     BothTurns, RulesChange,
-    testing::Values(RulesCase{.name = "HostsTurn", .hostPlays = true, .note = ""},
-                    RulesCase{.name = "JoinersTurn", .hostPlays = false, .note = "Pravidla lze měnit na vlastním tahu."}),
+    testing::Values(RulesCase{.name = "PongOnInTheHostsTurn", .hostPlays = true, .pong = 1, .next = 1, .note = ""},
+                    RulesCase{.name = "NextOffInTheHostsTurn", .hostPlays = true, .pong = 0, .next = 0, .note = ""},
+                    RulesCase{.name = "InTheJoinersTurn", .hostPlays = false, .pong = 1, .next = 0,
+                              .note = "Pravidla lze měnit na vlastním tahu."}),
     CaseName());
 
 struct CommandCase {
@@ -356,6 +374,13 @@ TEST(Record, BothMachinesRecordTheSameInputsInTheSameOrder) {
         Press(m, vk::Up);
         Press(m, vk::Left);
         if (i == 2) m.session.Run(net::Command::NewGame, [&m] { m.game.mnuMulti_Click(); });
+        if (&m == &duel.host) {
+            m.dialogs.script = [i](SetupDialog& dialog) {
+                dialog.chkFire.Value = i % 4 == 0 ? 0 : 1;
+                dialog.Command2_Click();
+            };
+            m.session.Run(net::Command::Setup, [&m] { m.game.mnuSetup_Click(); });
+        }
         Press(m, vk::Space);
         duel.deliver();
         // Either side pauses the flight and lets it go on.
@@ -379,6 +404,14 @@ TEST(Record, BothMachinesRecordTheSameInputsInTheSameOrder) {
     EXPECT_GE(host.size(), 20u);
     EXPECT_EQ(std::count_if(host.begin(), host.end(), [](const std::string& line) { return line.find(" pause ") != std::string::npos; }), 8);
     EXPECT_EQ(duel.host.session.record().entries.size(), duel.joiner.session.record().entries.size());
+    EXPECT_GE(std::count_if(host.begin(), host.end(), [](const std::string& line) { return line.find(" rules ") != std::string::npos; }), 2);
+    // The record plays back, the pauses of either side in it.
+    NetMachine viewer(net::Role::Replay, 5, 0);
+    viewer.game.Enter([&viewer] { viewer.game.Form_Load(); });
+    viewer.session.Replay(duel.host.session.record());
+    for (int i = 0; i < 10 && viewer.endings.empty(); ++i) Land(viewer);
+    ASSERT_EQ(viewer.endings.size(), 1u);
+    EXPECT_EQ(viewer.endings[0].kind, Ending::Kind::ReplayDone) << viewer.endings[0].text;
 }
 
 struct DesyncCase {
@@ -510,8 +543,40 @@ TEST(Faults, NothingOfThePeerIsTakenAfterTheEnd) {
     const std::size_t sent = duel.host.outbox.size();
     for (const char* line : {"pause 1 1", "hello 1", "aim 1 10 300 0", "bye end"}) duel.host.session.Received(line);
     EXPECT_TRUE(duel.host.game.tmTimer.Enabled);
+    // And nothing goes out: not the pause at this keyboard, nor the digest of the landing.
+    duel.host.session.Run(net::Command::Pause, [&duel] { duel.host.game.mnuPause_Click(); });
+    duel.host.session.Run(net::Command::Pause, [&duel] { duel.host.game.mnuPause_Click(); });
+    Land(duel.host);
     EXPECT_EQ(duel.host.outbox.size(), sent);
     EXPECT_EQ(duel.host.endings.size(), 1u);
+}
+
+// The joiner's inputs that waited on the host when the connection went are not played at
+// its keyboard afterwards.
+TEST(Faults, WhatWaitedWhenTheConnectionWentIsDropped) {
+    NetDuel duel(22);
+    PassTheTurnToTheJoiner(duel);
+    duel.host.depth = 1;  // a box open
+    Press(duel.joiner, vk::Left);
+    duel.deliver();
+    const int angle = duel.host.game.scrAngle.Value();
+    duel.host.session.Lost("Soupeř neodpovídá.");
+    duel.host.depth = 0;
+    duel.host.session.Settle();
+    EXPECT_EQ(duel.host.game.scrAngle.Value(), angle);
+    EXPECT_NE(duel.joiner.game.scrAngle.Value(), angle);
+}
+
+// The barrel moved in a flight at the host's keyboard is a game no joiner can be given.
+TEST(Faults, AimingInAFlightAtOneKeyboardEndsTheComeback) {
+    NetDuel duel(23);
+    duel.host.session.Lost("Soupeř neodpovídá.");
+    Press(duel.host, vk::Space);
+    ASSERT_NE(duel.host.game.Flying, kFalse);
+    EXPECT_TRUE(duel.host.session.Keeping());
+    Press(duel.host, vk::Left);
+    EXPECT_FALSE(duel.host.session.Keeping());
+    EXPECT_FALSE(duel.host.shared.Sharing());
 }
 
 struct ResumeCase {
@@ -606,6 +671,12 @@ TEST(Faults, AJoinerWhoComesBackCatchesUpAndPlaysOn) {
     EXPECT_TRUE(SameField(back.game, duel.host.game));
     EXPECT_EQ(back.game.lblRedScore.Caption, duel.host.game.lblRedScore.Caption);
     EXPECT_EQ(net::FieldDigest(back.game), net::FieldDigest(duel.host.game));
+    auto redDigests = [](const net::Record& record) {
+        return std::count_if(record.entries.begin(), record.entries.end(), [](const net::Entry& e) {
+            return e.side == net::Side::Red && std::holds_alternative<net::Digest>(e.message);
+        });
+    };
+    EXPECT_EQ(redDigests(back.session.record()), redDigests(duel.host.session.record()));
 
     // And on they play, with digests compared again.
     for (int i = 0; i < 2; ++i) {
