@@ -20,8 +20,7 @@ public:
 
     std::string GetSetting(const std::string& application, const std::string& section, const std::string& key,
                            const std::string& fallback) override;
-    void SaveSettings(const std::string& application, const std::string& section,
-                      const SettingValues& values) override;
+    void SaveSettings(const std::string& application, const std::string& section, const SettingValues& values) override;
 
 private:
     SettingsStore& store_;

@@ -104,7 +104,8 @@ void Session::Received(std::string_view line) {
         pastLines_ = resume->count;
         return;
     }
-    if (std::holds_alternative<Hello>(message) || std::holds_alternative<Start>(message)) return Refuse(Refusal::OutOfTurn);
+    if (std::holds_alternative<Hello>(message) || std::holds_alternative<Start>(message))
+        return Refuse(Refusal::OutOfTurn);
     if (std::holds_alternative<Rules>(message) && PeerSide() != Side::Red) return Refuse(Refusal::OutOfTurn);
     if (const auto* digest = std::get_if<Digest>(&message)) {
         if (digest->turn > turn_ + static_cast<int>(waiting_.size()) + 1 || digest->turn < 1 ||
@@ -140,7 +141,8 @@ void Session::Past(std::string_view line) {
     --pastLines_;
     std::variant<Entry, std::string> read = ReadEntry(line);
     if (const std::string* reason = std::get_if<std::string>(&read))
-        return Finish(Ending::Kind::Refused, "Soupeř poslal poškozený průběh hry: " + *reason + ".", ByeReason::Refused);
+        return Finish(Ending::Kind::Refused, "Soupeř poslal poškozený průběh hry: " + *reason + ".",
+                      ByeReason::Refused);
     Entry& entry = std::get<Entry>(read);
     const auto* digest = std::get_if<Digest>(&entry.message);
     // The game so far holds inputs and the host's own digests, nothing else.
@@ -298,7 +300,8 @@ void Session::Input(const std::function<void()>& entry) {
         Keep(side, fire);
         if (running_) Send(fire);
     } else if (game_.scrAngle.Value() != angle || game_.scrPower.Value() != power || game_.NoFill != noFill) {
-        const Aim aim{turn_, game_.scrAngle.Value(), game_.scrPower.Value(), noFill != kFalse && game_.NoFill == kFalse};
+        const Aim aim{turn_, game_.scrAngle.Value(), game_.scrPower.Value(),
+                      noFill != kFalse && game_.NoFill == kFalse};
         Keep(side, aim);
         if (running_) Send(aim);
     }
@@ -337,7 +340,9 @@ void Session::Run(Command command, const std::function<void()>& entry) {
     case Command::Setup: {
         // At one keyboard any settled turn is the host's own.
         const bool free = role_ == Role::Host && (SideToPlay() == OwnSide() || !running_) && Settled();
-        rulesNote_ = free ? "" : role_ == Role::Host ? "Pravidla lze měnit na vlastním tahu." : "Pravidla určuje hostitel.";
+        rulesNote_ = free                  ? ""
+                     : role_ == Role::Host ? "Pravidla lze měnit na vlastním tahu."
+                                           : "Pravidla určuje hostitel.";
         const std::uint8_t pong = game_.Pong;
         const std::uint8_t next = game_.AutoNext;
         hooks_.enter(entry);
@@ -362,8 +367,8 @@ void Session::ProgramEnding() {
 }
 
 void Session::Refuse(Refusal refusal) {
-    Finish(Ending::Kind::Refused, "Soupeř poslal zprávu, kterou hra nepřijme: " + std::string(RefusalText(refusal)) + ".",
-           ByeReason::Refused);
+    Finish(Ending::Kind::Refused,
+           "Soupeř poslal zprávu, kterou hra nepřijme: " + std::string(RefusalText(refusal)) + ".", ByeReason::Refused);
 }
 
 void Session::Finish(Ending::Kind kind, std::string text, std::optional<ByeReason> bye) {

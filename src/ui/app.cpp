@@ -8,8 +8,9 @@
 
 namespace dunivo::ui {
 
-App::App(Launch launch)
+App::App(Launch launch, std::optional<net::Record> record)
     : launch_(std::move(launch)),
+      record_(std::move(record)),
       program_([this] {
           if (!window_) return;
           if (network_) network_->programEnding();
@@ -26,7 +27,8 @@ App::App(Launch launch)
           program_.EndingFlag()),
       messages_([this]() -> QWidget* { return window_.get(); }),
       dialogs_([this]() -> QWidget* { return window_.get(); }),
-      game_(std::make_unique<Game>(Services{clock_, sharedRandom_, sound_, rulesStore_, pump_, messages_, dialogs_, program_})),
+      game_(std::make_unique<Game>(
+          Services{clock_, sharedRandom_, sound_, rulesStore_, pump_, messages_, dialogs_, program_})),
       window_(std::make_unique<MainWindow>(*game_, clock_)),
       // A signal to end is the End command, from whatever the game is doing.
       termination_([this] { window_->enter([this] { game_->mnuEnd_Click(); }); }) {
@@ -38,20 +40,14 @@ App::App(Launch launch)
     }
 }
 
-bool App::start() {
-    std::optional<net::Record> record;
-    if (launch_.mode == Launch::Mode::Replay) {
-        record = ReadRecordFile(launch_.file);
-        if (!record) return false;
-    }
+void App::start() {
     window_->start();
     switch (launch_.mode) {
     case Launch::Mode::Local: break;
     case Launch::Mode::Host: network_->host(); break;
     case Launch::Mode::Join: network_->join(launch_.address); break;
-    case Launch::Mode::Replay: network_->replay(*record); break;
+    case Launch::Mode::Replay: network_->replay(*record_); break;
     }
-    return true;
 }
 
 App::~App() = default;

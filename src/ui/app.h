@@ -3,15 +3,16 @@
 
 #include <QTranslator>
 #include <memory>
+#include <optional>
 
 #include "game.h"
 #include "network/network_game.h"
 #include "own_rules_store.h"
-#include "shared_random.h"
 #include "platform/command_line.h"
 #include "platform/qt_services.h"
 #include "platform/settings_store.h"
 #include "platform/termination.h"
+#include "shared_random.h"
 #include "sound/deferred_sound.h"
 #include "window/main_window.h"
 #include "window/message_boxes.h"
@@ -23,18 +24,19 @@ namespace dunivo::ui {
 // and what the command line asked to start.
 class App {
 public:
-    explicit App(Launch launch = {});
+    // `record` is the one to play when the launch is a replay.
+    explicit App(Launch launch = {}, std::optional<net::Record> record = {});
     ~App();
 
-    // Opens the window and starts what the command line asked for. False, with the reason on
-    // standard error, when that cannot start (a record that cannot be read).
-    bool start();
+    // Opens the window and starts what the command line asked for.
+    void start();
     Game& game() { return *game_; }
     MainWindow& window() { return *window_; }
     const Launch& launch() const { return launch_; }
 
 private:
     Launch launch_;
+    std::optional<net::Record> record_;
     QTranslator qtTexts_;  // Qt's own texts in Czech while the app lives
     QtClock clock_;
     QtRandom random_;

@@ -71,5 +71,23 @@ level2|Unexpected argument 'level2'.
 --replay game.txt other.txt|Unexpected argument 'other.txt'.
 CASES
 
+# A record that cannot be played: its line and the reason, on standard error, no usage, no
+# game; the record is read before anything needs a display.
+printf 'dunivo-record 1\nred aim 0 10 300 0\n' >"$work/no-start.record"
+printf 'dunivo-record 1\nstart 0 0 0000000000000001\nred aim 0 91 300 0\n' >"$work/out-of-range.record"
+printf 'something else\n' >"$work/other.record"
+while IFS='|' read -r file error; do
+  run --replay "$file"
+  [ "$status" -eq 1 ] || fail "status $status"
+  [ ! -s "$work/out" ] || fail "wrote to standard output: $(cat "$work/out")"
+  [ "$(cat "$work/err")" = "dunivo: $error" ] || fail "the error is: $(cat "$work/err")"
+done <<CASES
+$work/missing.record|$work/missing.record: záznam nelze otevřít: No such file or directory
+$work/no-start.record|$work/no-start.record:2: chybí řádek start
+$work/out-of-range.record|$work/out-of-range.record:3: hodnota mimo rozsah
+$work/other.record|$work/other.record:1: toto není záznam hry
+$work|$work: záznam nelze otevřít: file to open is a directory
+CASES
+
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo "the command line answers with no display"

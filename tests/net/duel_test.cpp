@@ -12,7 +12,6 @@ namespace {
 
 using net::Role;
 
-
 // Plays `turns` turns: the side to play aims a little with keys and bars and fires (or
 // starts the next game), now and then the side to play starts a new game, either side
 // pauses and resumes a flight, and the host changes its rules on its turn. The two
@@ -110,8 +109,9 @@ TEST_P(Duel, BothMachinesPlayTheSameGameFlightAfterFlight) {
         EXPECT_EQ(duel.host.game.lblRedScore.Caption, duel.joiner.game.lblRedScore.Caption);
         EXPECT_EQ(duel.host.game.lblBlueScore.Caption, duel.joiner.game.lblBlueScore.Caption);
         // The joiner played by the host's rules and kept its own in its settings.
-        EXPECT_EQ(duel.joiner.settings.values.count("Settings/Pong") ? duel.joiner.settings.values["Settings/Pong"] : "0",
-                  "0");
+        EXPECT_EQ(
+            duel.joiner.settings.values.count("Settings/Pong") ? duel.joiner.settings.values["Settings/Pong"] : "0",
+            "0");
     }
 }
 

@@ -315,7 +315,10 @@ INSTANTIATE_TEST_SUITE_P(
     BothTurns, RulesChange,
     testing::Values(RulesCase{.name = "PongOnInTheHostsTurn", .hostPlays = true, .pong = 1, .next = 1, .note = ""},
                     RulesCase{.name = "NextOffInTheHostsTurn", .hostPlays = true, .pong = 0, .next = 0, .note = ""},
-                    RulesCase{.name = "InTheJoinersTurn", .hostPlays = false, .pong = 1, .next = 0,
+                    RulesCase{.name = "InTheJoinersTurn",
+                              .hostPlays = false,
+                              .pong = 1,
+                              .next = 0,
                               .note = "Pravidla lze měnit na vlastním tahu."}),
     CaseName());
 
@@ -402,9 +405,13 @@ TEST(Record, BothMachinesRecordTheSameInputsInTheSameOrder) {
     const std::vector<std::string> host = inputs(duel.host.session.record());
     EXPECT_EQ(host, inputs(duel.joiner.session.record()));
     EXPECT_GE(host.size(), 20u);
-    EXPECT_EQ(std::count_if(host.begin(), host.end(), [](const std::string& line) { return line.find(" pause ") != std::string::npos; }), 8);
+    EXPECT_EQ(std::count_if(host.begin(), host.end(),
+                            [](const std::string& line) { return line.find(" pause ") != std::string::npos; }),
+              8);
     EXPECT_EQ(duel.host.session.record().entries.size(), duel.joiner.session.record().entries.size());
-    EXPECT_GE(std::count_if(host.begin(), host.end(), [](const std::string& line) { return line.find(" rules ") != std::string::npos; }), 2);
+    EXPECT_GE(std::count_if(host.begin(), host.end(),
+                            [](const std::string& line) { return line.find(" rules ") != std::string::npos; }),
+              2);
     // The record plays back, the pauses of either side in it.
     NetMachine viewer(net::Role::Replay, 5, 0);
     viewer.game.Enter([&viewer] { viewer.game.Form_Load(); });
@@ -499,8 +506,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct PauseCase {
     const char* name;
     std::string line;
-    bool busy;      // a box is open on the joiner
-    bool waiting;   // an input of the host waits there
+    bool busy;     // a box is open on the joiner
+    bool waiting;  // an input of the host waits there
     bool pauses;
 };
 
@@ -525,11 +532,12 @@ TEST_P(PauseMoments, APauseHoldsOnlyTheFlightItNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, PauseMoments,
-    testing::Values(PauseCase{.name = "InItsFlight", .line = "pause 1 1", .busy = false, .waiting = false, .pauses = true},
-                    PauseCase{.name = "OfAnotherTurn", .line = "pause 2 1", .busy = false, .waiting = false, .pauses = false},
-                    PauseCase{.name = "GoingOnWhileGoingOn", .line = "pause 1 0", .busy = false, .waiting = false, .pauses = false},
-                    PauseCase{.name = "WithABoxOpen", .line = "pause 1 1", .busy = true, .waiting = false, .pauses = false},
-                    PauseCase{.name = "BehindAnInput", .line = "pause 1 1", .busy = true, .waiting = true, .pauses = false}),
+    testing::Values(
+        PauseCase{.name = "InItsFlight", .line = "pause 1 1", .busy = false, .waiting = false, .pauses = true},
+        PauseCase{.name = "OfAnotherTurn", .line = "pause 2 1", .busy = false, .waiting = false, .pauses = false},
+        PauseCase{.name = "GoingOnWhileGoingOn", .line = "pause 1 0", .busy = false, .waiting = false, .pauses = false},
+        PauseCase{.name = "WithABoxOpen", .line = "pause 1 1", .busy = true, .waiting = false, .pauses = false},
+        PauseCase{.name = "BehindAnInput", .line = "pause 1 1", .busy = true, .waiting = true, .pauses = false}),
     CaseName());
 
 // Once the network game is over, nothing of the peer is taken, not even a pause of the
@@ -607,7 +615,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResumeCase{.name = "AnInputOfTheGameSoFar", .lines = {"resume 1", "red aim 0 10 300 0"}, .refused = false},
         ResumeCase{.name = "APauseInIt", .lines = {"resume 1", "red pause 0 1"}, .refused = true},
         ResumeCase{.name = "AGoodbyeInIt", .lines = {"resume 1", "red bye end"}, .refused = true},
-        ResumeCase{.name = "TheJoinersDigestInIt", .lines = {"resume 1", "blue digest 1 0123456789abcdef"}, .refused = true},
+        ResumeCase{
+            .name = "TheJoinersDigestInIt", .lines = {"resume 1", "blue digest 1 0123456789abcdef"}, .refused = true},
         ResumeCase{.name = "ALineWithoutASide", .lines = {"resume 1", "aim 0 10 300 0"}, .refused = true}),
     CaseName());
 

@@ -117,7 +117,8 @@ for reading in "C.UTF-8 Možnosti → Nastavení" "C Moznosti -> Nastaveni"; do
   warnings=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$root/$manual" 2>&1 >"$work/manual.txt")
   [ -z "$warnings" ] || fail "man in $locale warns about the manual page: $warnings"
   grep -q -e '--version' "$work/manual.txt" || fail "the manual page in $locale lacks the options"
-  grep -qF "$menu" "$work/manual.txt" || fail "the manual page in $locale lacks \"$menu\""
+  # Justified lines may widen the spaces between the words.
+  tr -s ' ' <"$work/manual.txt" | grep -qF "$menu" || fail "the manual page in $locale lacks \"$menu\""
 done
 
 # The unpacked game starts and keeps running: the unpacked folder is a moved prefix, so it

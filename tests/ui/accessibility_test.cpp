@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -178,6 +179,28 @@ TEST_F(StripAccessibility, ChangesAreSignalledAndAnnouncedStatusFirst) {
     QApplication::sendEvent(&window(), &activated);
     EXPECT_EQ(SeenEvents::announcements(),
               "Stiskněte mezerník, Skóre červeného 1, Skóre modrého 2, Úhel 61, doprava, Síla 450");
+}
+
+// A moment that is no part of the view (the opponent joined, the connection went) is said
+// at once while the window is the active one; said while another is, it comes first when the
+// window is active again, before the strip.
+TEST_F(StripAccessibility, AMomentOutsideTheViewIsSaidNowOrFirstOnReturn) {
+    SeenEvents::events().clear();
+    window().say("Soupeř se připojil.");
+    EXPECT_EQ(SeenEvents::announcements(), "Soupeř se připojil.");
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isActiveWindow(); }));
+    SeenEvents::events().clear();
+    window().say("Spojení se soupeřem se přerušilo.");
+    EXPECT_EQ(SeenEvents::announcements(), "");
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().isActiveWindow(); }));
+    EXPECT_TRUE(
+        QString::fromStdString(SeenEvents::announcements()).startsWith("Spojení se soupeřem se přerušilo., Hraje"))
+        << SeenEvents::announcements();
 }
 
 // A two-player game over a flat field (ground from row 300, red at x 150 and blue at x 450):

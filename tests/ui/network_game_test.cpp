@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -12,17 +14,21 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app.h"
 #include "digest.h"
 #include "network/host_dialog.h"
 #include "network/join_dialog.h"
+#include "network/network_game.h"
 #include "private_config.h"
 #include "window/main_window.h"
 #include "window/playfield_widget.h"
+#include "window/setup_dialog_window.h"
 
 namespace dunivo::test {
 namespace {
@@ -100,7 +106,7 @@ protected:
     }
 
     void SetUp() override {
-        ASSERT_TRUE(host.start());
+        host.start();
         QPointer<ui::HostDialog> box;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (box = Find<ui::HostDialog>(host.window())) && box->isVisible(); }));
         code = Find<QLabel>(*box, "Kód hry")->text().remove(' ');
@@ -111,9 +117,10 @@ protected:
     // A joiner that types the host's address and code into its box and is in the game.
     std::unique_ptr<ui::App> join() {
         auto joiner = std::make_unique<ui::App>(ui::Launch{.mode = ui::Launch::Mode::Join, .address = {}, .file = {}});
-        EXPECT_TRUE(joiner->start());
+        joiner->start();
         QPointer<ui::JoinDialog> box;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (box = Find<ui::JoinDialog>(joiner->window())) && box->isVisible(); }));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return (box = Find<ui::JoinDialog>(joiner->window())) && box->isVisible(); }));
         if (!box) return joiner;
         const QList<QLineEdit*> fields = box->findChildren<QLineEdit*>();
         EXPECT_EQ(fields.size(), 2);
@@ -155,8 +162,7 @@ void Shoot(ui::App& host, ui::App& joiner, int shot) {
     Press(playing, Qt::Key_Space);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return Settled(host) && Settled(joiner) &&
-                   net::FieldDigest(host.game()) == net::FieldDigest(joiner.game());
+            return Settled(host) && Settled(joiner) && net::FieldDigest(host.game()) == net::FieldDigest(joiner.game());
         },
         20000));
 }
@@ -166,6 +172,22 @@ void Shoot(ui::App& host, ui::App& joiner, int shot) {
 TEST_F(NetworkGame, TwoWindowsPlayAWholeGameOverLoopbackWithTheSameFieldAfterEveryShot) {
     std::unique_ptr<ui::App> joined = join();
     ui::App& joiner = *joined;
+    // The joiner's settings dialog shows the rules fixed, and why.
+    QStringList fixed;
+    QTimer look;
+    look.callOnTimeout([&] {
+        QDialog* dialog = joiner.window().findChild<ui::SetupDialogWindow*>();
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        look.stop();
+        for (QCheckBox* rule : dialog->findChildren<QCheckBox*>())
+            if (!rule->isEnabled()) fixed << rule->accessibleDescription();
+        dialog->reject();
+    });
+    look.start(5);
+    Activate(joiner);
+    QTest::keyClick(&joiner.window(), Qt::Key_F4);
+    EXPECT_FALSE(look.isActive());
+    EXPECT_EQ(fixed, QStringList({"Pravidla určuje hostitel.", "Pravidla určuje hostitel."}));
     // The joiner plays by the host's rules.
     EXPECT_EQ(joiner.game().Pong, 0);
     EXPECT_EQ(joiner.game().Speed, 1);
@@ -229,10 +251,38 @@ TEST_F(NetworkGame, AJoinerWhoseProgramWentComesBackToTheGameAsItStands) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Settled(host); }));
 
     joiner = join();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return net::FieldDigest(host.game()) == net::FieldDigest(joiner->game()); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return net::FieldDigest(host.game()) == net::FieldDigest(joiner->game()); }, 20000));
     EXPECT_EQ(joiner->game().lblRedScore.Caption, host.game().lblRedScore.Caption);
     EXPECT_EQ(joiner->game().lblBlueScore.Caption, host.game().lblBlueScore.Caption);
     for (int shot = 0; shot < 2; ++shot) Shoot(host, *joiner, shot);
+}
+
+// A record plays in the window at the game's pace, its players' keys doing nothing, and the
+// window says when it is over.
+TEST(Replay, ARecordPlaysInTheWindowToItsEnd) {
+    PrivateConfig config;
+    QDir().mkpath(config.path() + "/Dunivo");
+    QFile settings(config.path() + "/Dunivo/Dunivo.conf");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Settings]\nSpeed=1\n");
+    settings.close();
+    const QString file = DUNIVO_RECORDS_DIR "/gcc_duel.record";
+    std::optional<net::Record> record = ui::ReadRecordFile(file);
+    ASSERT_TRUE(record);
+    ui::App viewer(ui::Launch{.mode = ui::Launch::Mode::Replay, .address = {}, .file = file}, std::move(record));
+    viewer.start();
+    const int angle = viewer.game().scrAngle.Value();
+    Press(viewer, Qt::Key_Left);
+    EXPECT_EQ(viewer.game().scrAngle.Value(), angle);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QMessageBox* message : viewer.window().findChildren<QMessageBox*>())
+                if (message->text().startsWith("Záznam je přehrán.")) return true;
+            return false;
+        },
+        60000));
+    EXPECT_EQ(viewer.game().lblRedScore.Caption, "1");
 }
 
 }  // namespace

@@ -122,7 +122,8 @@ void NetworkGame::join(const QString& address) {
     connect(joinBox_, &JoinDialog::cancelled, &window_, &QWidget::close);
     connect(joinBox_, &JoinDialog::joinRequested, this, [this](const QString& typed, const QString& code) {
         const std::optional<network::Address> at = network::ParseAddress(typed.trimmed());
-        if (!at) return joinBox_->setError("Adresa hry není platná: zadejte adresu nebo jméno počítače, případně :port.");
+        if (!at)
+            return joinBox_->setError("Adresa hry není platná: zadejte adresu nebo jméno počítače, případně :port.");
         const std::optional<std::string> digits = net::NormalizeJoinCode(code.toStdString());
         if (!digits) return joinBox_->setError("Kód hry má patnáct číslic.");
         joinBox_->setBusy(true);
@@ -207,8 +208,7 @@ QString NetworkGame::saveRecord() const {
     if (folder.isEmpty()) return "Záznam hry nelze uložit: chybí domovská složka.";
     const QString dunivo = folder + "/dunivo";
     if (const QString reason = MadeFolder(dunivo); !reason.isEmpty()) return "Záznam hry nelze uložit: " + reason + '.';
-    const QString path =
-        dunivo + "/desync-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz") + ".record";
+    const QString path = dunivo + "/desync-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz") + ".record";
     QSaveFile file(path);
     const std::string text = net::WriteRecord(session_->record());
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
