@@ -313,14 +313,16 @@ TEST_P(NoGame, TheJoinerSaysWhatItFound) {
     joiner.join("127.0.0.1", port);
     EXPECT_EQ(joiner.attempts.turnedAway, std::vector<QString>{GetParam().joinerIsTold});
     EXPECT_TRUE(joiner.attempts.joined.empty());
-    // Nothing of the attempt stays.
+    // Nothing of the attempt stays, not even its deadline.
+    if (GetParam().deadline < 1s) QTest::qWait(int((GetParam().deadline + 50ms).count()));
+    EXPECT_EQ(joiner.attempts.turnedAway.size(), 1u);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(joiner.joiner.findChildren<QSslSocket*>().isEmpty());
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(, NoGame, ::testing::Values(
-    NoGameCase{.name = "NothingListens", .listening = false, .says = "", .deadline = 5s, .joinerIsTold = "Hra nenalezena."},
+    NoGameCase{.name = "NothingListens", .listening = false, .says = "", .deadline = 100ms, .joinerIsTold = "Hra nenalezena."},
     NoGameCase{.name = "ServerSaysNothing", .listening = true, .says = "", .deadline = 50ms, .joinerIsTold = "Hostitel neodpovídá."},
     NoGameCase{.name = "ServerSpeaksNoTls", .listening = true, .says = "HTTP/1.1 400 Bad Request\r\n\r\n", .deadline = 5s, .joinerIsTold = "Na adrese neběží hra."}),
     CaseName());
