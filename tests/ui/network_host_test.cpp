@@ -37,6 +37,7 @@ protected:
         host_ = std::make_unique<Host>(kCode, 0, timing);
         atHost_.watch(*host_);
         ASSERT_TRUE(host_->listen());
+        port_ = host_->port();
     }
     // A joiner with the right code that is in.
     std::unique_ptr<WatchedJoiner> play() {
@@ -49,6 +50,8 @@ protected:
     }
 
     std::unique_ptr<Host> host_;
+    // Where it listened, also once it no longer does.
+    quint16 port_ = 0;
     Attempts atHost_;
 };
 
@@ -173,10 +176,10 @@ TEST_P(Locking, FiveFailedHandshakesLockTheGameEvenAgainstTheRightCode) {
     QSignalSpy locked(host_.get(), &Host::locked);
     // One that waits in its handshake meanwhile is let go when the game locks.
     QTcpSocket waiting;
-    waiting.connectToHost(QHostAddress::LocalHost, host_->port());
+    waiting.connectToHost(QHostAddress::LocalHost, port_);
     ASSERT_TRUE(waiting.waitForConnected(5000));
     for (int i = 1; i <= Host::kTries; ++i) {
-        GetParam().attempt(host_->port());
+        GetParam().attempt(port_);
         ASSERT_TRUE(WaitUntil([&] { return atHost_.turnedAway.size() >= std::size_t(i); }));
         EXPECT_EQ(locked.count(), i == Host::kTries ? 1 : 0) << "after " << i;
     }
@@ -184,8 +187,8 @@ TEST_P(Locking, FiveFailedHandshakesLockTheGameEvenAgainstTheRightCode) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return waiting.state() == QAbstractSocket::UnconnectedState; }, 1000));
     ASSERT_EQ(atHost_.turnedAway.size(), std::size_t(Host::kTries + 1));
     EXPECT_EQ(atHost_.turnedAway.back(), "Hra už další pokusy o připojení nepřijímá.");
-    EXPECT_EQ(Join(host_->port(), kCode), "Hra nenalezena.");
-    EXPECT_FALSE(Findable(host_->port()));
+    EXPECT_EQ(Join(port_, kCode), "Hra nenalezena.");
+    EXPECT_FALSE(Findable(port_));
     EXPECT_TRUE(atHost_.joined.empty());
     EXPECT_FALSE(host_->listen());
 }
@@ -253,8 +256,8 @@ TEST_F(Hosting, AfterTheWindowTheHostStopsWaiting) {
     joiner->link()->close("Výpadek.");
     ASSERT_TRUE(WaitUntil([&] { return closed.count() == 1; }));
     EXPECT_FALSE(host_->isListening());
-    EXPECT_EQ(Join(host_->port(), kCode), "Hra nenalezena.");
-    EXPECT_FALSE(Findable(host_->port()));
+    EXPECT_EQ(Join(port_, kCode), "Hra nenalezena.");
+    EXPECT_FALSE(Findable(port_));
     EXPECT_EQ(atHost_.joined.size(), 1u);
     // Once.
     QTest::qWait(100);
@@ -310,14 +313,16 @@ TEST_P(NoGame, TheJoinerSaysWhatItFound) {
     joiner.join("127.0.0.1", port);
     EXPECT_EQ(joiner.attempts.turnedAway, std::vector<QString>{GetParam().joinerIsTold});
     EXPECT_TRUE(joiner.attempts.joined.empty());
-    // Nothing of the attempt stays.
+    // Nothing of the attempt stays, not even its deadline.
+    if (GetParam().deadline < 1s) QTest::qWait(int((GetParam().deadline + 50ms).count()));
+    EXPECT_EQ(joiner.attempts.turnedAway.size(), 1u);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(joiner.joiner.findChildren<QSslSocket*>().isEmpty());
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(, NoGame, ::testing::Values(
-    NoGameCase{.name = "NothingListens", .listening = false, .says = "", .deadline = 5s, .joinerIsTold = "Hra nenalezena."},
+    NoGameCase{.name = "NothingListens", .listening = false, .says = "", .deadline = 100ms, .joinerIsTold = "Hra nenalezena."},
     NoGameCase{.name = "ServerSaysNothing", .listening = true, .says = "", .deadline = 50ms, .joinerIsTold = "Hostitel neodpovídá."},
     NoGameCase{.name = "ServerSpeaksNoTls", .listening = true, .says = "HTTP/1.1 400 Bad Request\r\n\r\n", .deadline = 5s, .joinerIsTold = "Na adrese neběží hra."}),
     CaseName());

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QSslCipher>
 #include <QString>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -177,13 +178,20 @@ TEST_F(RawPeer, NothingIsPassedOnOnceTheGameHasClosedTheLinkOverALine) {
 }
 
 TEST_F(RawPeer, SendRefusesWhatIsNotOneLineAndEverythingOnceClosed) {
-    open();
+    open(LinkTiming{.ping = std::chrono::milliseconds(10), .silence = std::chrono::seconds(10)});
+    const QTimer* heartbeat = link_->findChild<QTimer*>();
+    ASSERT_NE(heartbeat, nullptr);
+    EXPECT_TRUE(heartbeat->isActive());
     EXPECT_FALSE(link_->send(std::string(Link::kMaxLine + 1, 'x')));
     EXPECT_FALSE(link_->send("two\nlines"));
     link_->close("Konec hry.");
     link_->close("Podruhé.");
     EXPECT_EQ(heard_.lost, std::vector<QString>{"Konec hry."});
     EXPECT_FALSE(link_->send("late"));
+    // A closed link wakes nothing, however soon a ping would have been due.
+    EXPECT_FALSE(heartbeat->isActive());
+    QTest::qWait(30);
+    EXPECT_FALSE(heartbeat->isActive());
     peer_.socket().readAll();
     ASSERT_TRUE(WaitUntil([&] { return peer_.socket().state() == QAbstractSocket::UnconnectedState; }));
 }

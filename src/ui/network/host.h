@@ -50,6 +50,7 @@ public:
     // On every address, IPv4 and IPv6; false when the port is taken. Also answers the
     // finder's question while nobody plays.
     bool listen();
+    // The port it listens on; 0 once it no longer does.
     quint16 port() const;
     bool isListening() const;
     // What the host shows the player to tell the opponent: the machine's addresses other than

@@ -17,6 +17,7 @@ constexpr qint64 kReadBuffer = 16 * 1024;
 Link::Link(QSslSocket* socket, LinkTiming timing, QObject* parent) : QObject(parent), socket_(socket), timing_(timing) {
     socket_->setParent(this);
     socket_->setReadBufferSize(kReadBuffer);
+    heartbeat_.setSingleShot(true);
     connect(&heartbeat_, &QTimer::timeout, this, &Link::beat);
     connect(socket_, &QSslSocket::readyRead, this, &Link::readAvailable);
     // Every error that ends the connection ends in this too.
@@ -81,8 +82,9 @@ void Link::beat() {
     arm();
 }
 
-// One timer for both deadlines, set to whichever comes first. Traffic only moves them later,
-// so the timer is not touched then: when it fires, beat() looks at what is really due.
+// One single-shot timer for both deadlines, set to whichever comes first. Traffic only moves
+// them later, so the timer is not touched then: when it fires, beat() looks at what is really
+// due and sets it again.
 void Link::arm() {
     const auto untilPing = timing_.ping - std::chrono::milliseconds(sinceSent_.elapsed());
     const auto untilSilence = timing_.silence - std::chrono::milliseconds(sinceReceived_.elapsed());

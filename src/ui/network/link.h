@@ -63,7 +63,8 @@ private:
     std::string pending_;
     QElapsedTimer sinceSent_;
     QElapsedTimer sinceReceived_;
-    QTimer heartbeat_;
+    // The heartbeat's one timer, the link's child so that it can be seen to stop.
+    QTimer heartbeat_{this};
 };
 
 }  // namespace dunivo::ui::network

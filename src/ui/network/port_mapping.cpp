@@ -93,12 +93,11 @@ public:
         }
         if (result != UPNPCOMMAND_SUCCESS) return {};
         char outside[INET6_ADDRSTRLEN] = {};
-        if (UPNP_GetExternalIPAddress(urls_.controlURL, data_.first.servicetype, outside) != UPNPCOMMAND_SUCCESS ||
-            outside[0] == '\0') {
-            unmap(port);
-            return {};
-        }
-        return outside;
+        const bool told =
+            UPNP_GetExternalIPAddress(urls_.controlURL, data_.first.servicetype, outside) == UPNPCOMMAND_SUCCESS;
+        const std::string address = told ? outside : "";
+        if (address.empty()) unmap(port);
+        return address;
     }
 
     void unmap(const std::string& port) {
@@ -152,11 +151,9 @@ PortMapping::~PortMapping() {
         shared_->changed.notify_all();
         return shared_->mapping;
     }();
-    if (mapping && done_.wait_for(kRemovalBound) == std::future_status::ready) {
-        worker_.join();
-    } else {
-        worker_.detach();
-    }
+    // A worker done by then has removed the mapping; one that is not ends by itself.
+    if (mapping) done_.wait_for(kRemovalBound);
+    worker_.detach();
 }
 
 void PortMapping::start() {
