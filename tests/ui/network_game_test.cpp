@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -194,7 +195,7 @@ TEST_F(NetworkGame, TwoWindowsPlayAWholeGameOverLoopbackWithTheSameFieldAfterEve
     EXPECT_EQ(net::FieldDigest(host.game()), net::FieldDigest(joiner.game()));
 
     bool destroyed = false;
-    for (int shot = 0; shot < 60 && !destroyed; ++shot) {
+    for (int shot = 0; shot < 150 && !destroyed; ++shot) {
         SCOPED_TRACE(shot);
         ui::App& playing = host.game().IsRedTurn != kFalse ? host : joiner;
         ui::App& waiting = &playing == &host ? joiner : host;
@@ -231,6 +232,66 @@ TEST_F(NetworkGame, TwoWindowsPlayAWholeGameOverLoopbackWithTheSameFieldAfterEve
             if (message->text().contains("Soupeř přešel ke hře proti počítači.")) return true;
         return false;
     }));
+}
+
+QString ShownText(QWidget& box, const QString& start) {
+    for (QLabel* label : box.findChildren<QLabel*>())
+        if (label->text().startsWith(start)) return label->text();
+    return {};
+}
+
+// The boxes say what became of each step: the router, the games found on the local
+// network, a code or an address that is none, a wrong code on both sides; then the right one.
+TEST_F(NetworkGame, TheBoxesTellWhatBecameOfEachTry) {
+    QPointer<ui::HostDialog> hostBox = Find<ui::HostDialog>(host.window());
+    ASSERT_TRUE(hostBox);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !ShownText(*hostBox, "Router nenalezen: port " + port).isEmpty(); }, 15000))
+        << "no router answers here";
+
+    ui::App joiner(ui::Launch{.mode = ui::Launch::Mode::Join, .address = {}, .file = {}});
+    joiner.start();
+    QPointer<ui::JoinDialog> box;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = Find<ui::JoinDialog>(joiner.window())) && box->isVisible(); }));
+    auto* games = box->findChild<QListWidget*>();
+    const QList<QLineEdit*> fields = box->findChildren<QLineEdit*>();
+    ASSERT_TRUE(games && fields.size() == 2);
+    // The host answers the finder; choosing it fills the address.
+    int found = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int row = 0; row < games->count(); ++row)
+                if (games->item(row)->text().endsWith(":" + port + ")")) found = row;
+            return found >= 0;
+        },
+        10000));
+    games->setCurrentRow(found);
+    EXPECT_TRUE(fields[0]->text().endsWith(":" + port));
+    fields[0]->setText("127.0.0.1:" + port);
+
+    QPushButton* join = Button(*box, "Připojit");
+    struct Try {
+        QString address, code, said;
+    };
+    for (const Try& t : {Try{"127.0.0.1:" + port, "123", "Kód hry má patnáct číslic."},
+                         Try{"není adresa", code, "Adresa hry není platná"}}) {
+        fields[0]->setText(t.address);
+        fields[1]->setText(t.code);
+        join->click();
+        EXPECT_FALSE(ShownText(*box, t.said).isEmpty()) << t.said.toStdString();
+    }
+    // A wrong code: the joiner is told and may try again, the host is told of the try.
+    fields[0]->setText("127.0.0.1:" + port);
+    fields[1]->setText(code.left(14) + (code.endsWith('0') ? "1" : "0"));
+    join->click();
+    EXPECT_FALSE(join->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ShownText(*box, "Špatný kód.").isEmpty() && join->isEnabled(); }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !ShownText(*hostBox, "Někdo se pokusil připojit se špatným kódem.").isEmpty(); }));
+    fields[1]->setText(code);
+    join->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box && !hostBox; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return joiner.window().windowTitle() == "Dunivo - Dva hráči"; }));
 }
 
 // A joiner whose program went away comes back with the same code as a new program: it
