@@ -409,6 +409,15 @@ TEST(Record, BothMachinesRecordTheSameInputsInTheSameOrder) {
                             [](const std::string& line) { return line.find(" pause ") != std::string::npos; }),
               8);
     EXPECT_EQ(duel.host.session.record().entries.size(), duel.joiner.session.record().entries.size());
+    // Each keeps the digests of both sides, each under its own side.
+    for (NetMachine* m : {&duel.host, &duel.joiner}) {
+        int red = 0;
+        int blue = 0;
+        for (const net::Entry& entry : m->session.record().entries)
+            if (std::holds_alternative<net::Digest>(entry.message)) ++(entry.side == net::Side::Red ? red : blue);
+        EXPECT_EQ(red, blue);
+        EXPECT_GE(red, 4);
+    }
     EXPECT_GE(std::count_if(host.begin(), host.end(),
                             [](const std::string& line) { return line.find(" rules ") != std::string::npos; }),
               2);

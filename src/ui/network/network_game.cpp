@@ -113,12 +113,13 @@ void NetworkGame::join(const QString& address) {
     joinBox_->setAttribute(Qt::WA_DeleteOnClose);
     joinBox_->setAddress(address);
     joiner_ = std::make_unique<network::Joiner>();
-    finder_ = std::make_unique<network::Finder>();
-    connect(finder_.get(), &network::Finder::found, this,
+    // The box's own: it asks for games while the box is open, and goes with it.
+    auto* finder = new network::Finder(network::kFinderPort, network::kAskInterval, joinBox_);
+    connect(finder, &network::Finder::found, joinBox_,
             [this](const QString& name, const QHostAddress& at, quint16 port) {
-                if (joinBox_) joinBox_->addGame(name, at.toString(), port);
+                joinBox_->addGame(name, at.toString(), port);
             });
-    finder_->start();
+    finder->start();
     connect(joinBox_, &JoinDialog::cancelled, &window_, &QWidget::close);
     connect(joinBox_, &JoinDialog::joinRequested, this, [this](const QString& typed, const QString& code) {
         const std::optional<network::Address> at = network::ParseAddress(typed.trimmed());
@@ -135,7 +136,6 @@ void NetworkGame::join(const QString& address) {
         joinBox_->setError(reason);
     });
     connect(joiner_.get(), &network::Joiner::joined, this, [this](network::Link* link) {
-        finder_->stop();
         if (joinBox_) joinBox_->accept();
         play(link, net::Role::Joiner, 0);
         window_.say("Připojeno ke hře.");

@@ -20,7 +20,6 @@ class JoinDialog;
 class MainWindow;
 
 namespace network {
-class Finder;
 class Host;
 class Joiner;
 class Link;
@@ -67,7 +66,6 @@ private:
     std::unique_ptr<network::Host> host_;
     std::unique_ptr<network::PortMapping> mapping_;
     std::unique_ptr<network::Joiner> joiner_;
-    std::unique_ptr<network::Finder> finder_;
     QPointer<HostDialog> hostBox_;
     QPointer<JoinDialog> joinBox_;
     QPointer<network::Link> link_;
