@@ -5,6 +5,7 @@
 #include <QSslCipher>
 #include <QString>
 #include <QTimer>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,26 @@ TEST_P(Ends, WhenOneEndClosesTheOtherLosesTheLinkAndNothingElseIsSaid) {
 
 INSTANTIATE_TEST_SUITE_P(, Ends, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "HostCloses" : "JoinerCloses"); });
+
+// What an end sends last as its program goes (a goodbye) reaches the other end, though no
+// event loop runs again to send it: the end's objects are gone at once.
+TEST(LastWords, TheLastLineBeforeTheProgramGoesArrives) {
+    auto host = std::make_unique<Host>(kCode, 0);
+    Attempts atHost;
+    atHost.watch(*host);
+    ASSERT_TRUE(host->listen());
+    WatchedJoiner joiner;
+    joiner.join("127.0.0.1", host->port());
+    ASSERT_TRUE(WaitUntil([&] { return !atHost.joined.empty() && joiner.link() != nullptr; }));
+    Heard atJoiner;
+    atJoiner.listen(joiner.link());
+    Link* closing = atHost.joined.front();
+    ASSERT_TRUE(closing->send("bye end"));
+    closing->close("Konec.");
+    host.reset();
+    EXPECT_TRUE(WaitUntil([&] { return !atJoiner.lines.empty(); }));
+    EXPECT_EQ(atJoiner.lines, std::vector<std::string>{"bye end"});
+}
 
 }  // namespace
 }  // namespace dunivo::test
