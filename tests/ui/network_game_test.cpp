@@ -25,6 +25,7 @@
 #include "digest.h"
 #include "network/host_dialog.h"
 #include "network/join_dialog.h"
+#include "network/joiner.h"
 #include "network/network_game.h"
 #include "private_config.h"
 #include "window/main_window.h"
@@ -292,6 +293,23 @@ TEST_F(NetworkGame, TheBoxesTellWhatBecameOfEachTry) {
     join->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !box && !hostBox; }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return joiner.window().windowTitle() == "Dunivo - Dva hráči"; }));
+}
+
+// Five wrong codes lock the hosted game, and its box says so.
+TEST_F(NetworkGame, TheHostsBoxSaysWhenWrongCodesHaveLockedTheGame) {
+    QPointer<ui::HostDialog> hostBox = Find<ui::HostDialog>(host.window());
+    ASSERT_TRUE(hostBox);
+    const std::string wrong = code.left(14).toStdString() + (code.endsWith('0') ? "1" : "0");
+    for (int tries = 0; tries < 5; ++tries) {
+        ui::network::Joiner guesser;
+        bool over = false;
+        QObject::connect(&guesser, &ui::network::Joiner::failed, [&over] { over = true; });
+        QObject::connect(&guesser, &ui::network::Joiner::joined, [&over] { over = true; });
+        guesser.connectTo("127.0.0.1", port.toUShort(), wrong);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, 10000));
+    }
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !ShownText(*hostBox, "Příliš mnoho pokusů se špatným kódem").isEmpty(); }));
 }
 
 // A joiner whose program went away comes back with the same code as a new program: it
