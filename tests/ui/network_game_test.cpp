@@ -246,9 +246,13 @@ QString ShownText(QWidget& box, const QString& start) {
 TEST_F(NetworkGame, TheBoxesTellWhatBecameOfEachTry) {
     QPointer<ui::HostDialog> hostBox = Find<ui::HostDialog>(host.window());
     ASSERT_TRUE(hostBox);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !ShownText(*hostBox, "Router nenalezen: port " + port).isEmpty(); }, 15000))
-        << "no router answers here";
+    // What the router said; on a machine with none, that the port must be reachable.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !ShownText(*hostBox, "Router nenalezen: port " + port).isEmpty() ||
+                   !ShownText(*hostBox, "Adresa zvenčí: ").isEmpty();
+        },
+        15000));
 
     ui::App joiner(ui::Launch{.mode = ui::Launch::Mode::Join, .address = {}, .file = {}});
     joiner.start();
