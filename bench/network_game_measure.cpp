@@ -4,8 +4,6 @@
 // bytes and lines of a turn (aiming by keys, the shot and both digests), how soon the
 // joiner's flight starts after the host's shot leaves, and the CPU of a game that waits for
 // the side to play. Usage: dunivo-network-game-measure [turns]
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,8 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -27,61 +23,21 @@
 #include "app.h"
 #include "network/host_dialog.h"
 #include "network/join_dialog.h"
+#include "network_bench.h"
 #include "window/main_window.h"
 #include "window/playfield_widget.h"
 
 namespace {
+
+using dunivo::bench::CpuSeconds;
+using dunivo::bench::Relay;
+using dunivo::bench::RunUntil;
 
 constexpr int kIdleSeconds = 30;
 
 using dunivo::kFalse;
 using dunivo::ui::App;
 using dunivo::ui::Launch;
-
-void RunUntil(const std::function<bool()>& done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-}
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// A TCP relay between the joiner and the host that counts what passes both ways.
-class Relay {
-public:
-    explicit Relay(quint16 hostPort) {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this, hostPort] {
-            joinerSide_.reset(server_.nextPendingConnection());
-            hostSide_ = std::make_unique<QTcpSocket>();
-            hostSide_->connectToHost(QHostAddress::LocalHost, hostPort);
-            hostSide_->waitForConnected();
-            QObject::connect(joinerSide_.get(), &QTcpSocket::readyRead, [this] {
-                const QByteArray bytes = joinerSide_->readAll();
-                bytes_ += bytes.size();
-                hostSide_->write(bytes);
-            });
-            QObject::connect(hostSide_.get(), &QTcpSocket::readyRead, [this] {
-                const QByteArray bytes = hostSide_->readAll();
-                bytes_ += bytes.size();
-                joinerSide_->write(bytes);
-            });
-        });
-    }
-    quint16 port() const { return server_.serverPort(); }
-    qint64 bytes() const { return bytes_; }
-
-private:
-    QTcpServer server_;
-    std::unique_ptr<QTcpSocket> joinerSide_;
-    std::unique_ptr<QTcpSocket> hostSide_;
-    qint64 bytes_ = 0;
-};
 
 template <typename T>
 T* Find(QWidget& window, const QString& accessibleName = {}) {

@@ -3,14 +3,8 @@
 // how many bytes one line of the game costs on the wire, and what a host that waits for an
 // opponent costs while nothing happens.
 // Usage: dunivo-network-measure [handshakes]
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -23,56 +17,19 @@
 #include "network/host.h"
 #include "network/joiner.h"
 #include "network/link.h"
+#include "network_bench.h"
 
 namespace {
+
+using dunivo::bench::CpuSeconds;
+using dunivo::bench::Relay;
+using dunivo::bench::RunUntil;
 
 using dunivo::ui::network::Host;
 using dunivo::ui::network::Joiner;
 using dunivo::ui::network::Link;
 
 constexpr char kCode[] = "314159265358979";
-
-void RunUntil(const std::function<bool()>& done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-}
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// A TCP relay between the joiner and the host that counts what goes towards the host.
-class Relay {
-public:
-    explicit Relay(quint16 hostPort) {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this, hostPort] {
-            joinerSide_.reset(server_.nextPendingConnection());
-            hostSide_ = std::make_unique<QTcpSocket>();
-            hostSide_->connectToHost(QHostAddress::LocalHost, hostPort);
-            hostSide_->waitForConnected();
-            QObject::connect(joinerSide_.get(), &QTcpSocket::readyRead, [this] {
-                const QByteArray bytes = joinerSide_->readAll();
-                towardsHost += bytes.size();
-                hostSide_->write(bytes);
-            });
-            QObject::connect(hostSide_.get(), &QTcpSocket::readyRead,
-                             [this] { joinerSide_->write(hostSide_->readAll()); });
-        });
-    }
-    quint16 port() const { return server_.serverPort(); }
-
-    qint64 towardsHost = 0;
-
-private:
-    QTcpServer server_;
-    std::unique_ptr<QTcpSocket> joinerSide_;
-    std::unique_ptr<QTcpSocket> hostSide_;
-};
 
 void Handshakes(int count) {
     std::vector<double> times;
@@ -106,12 +63,12 @@ void LineOnTheWire() {
     RunUntil([&] { return atHost && atJoiner; });
     std::string heard;
     QObject::connect(atHost, &Link::received, [&](std::string line) { heard = line; });
-    const qint64 before = relay.towardsHost;
+    const qint64 before = relay.towardsHost();
     const std::string line(30, 'x');
     atJoiner->send(line);
     RunUntil([&] { return !heard.empty(); });
     std::printf("one line of %zu bytes (with its newline %zu) on the wire: %lld bytes\n", line.size(), line.size() + 1,
-                static_cast<long long>(relay.towardsHost - before));
+                static_cast<long long>(relay.towardsHost() - before));
 }
 
 void IdleHost() {

@@ -18,11 +18,6 @@ constexpr std::size_t kMaxDigests = 64;
 // The game so far that a joiner who comes back takes: hours of play, and bounded.
 constexpr int kMaxPastLines = 200000;
 
-template <typename T>
-int TurnOf(const T& message) {
-    return message.turn;
-}
-
 }  // namespace
 
 Session::Session(Game& game, SharedRandom& random, OwnRulesStore& store, Role role, Hooks hooks, std::uint64_t seed)
@@ -215,9 +210,10 @@ void Session::Settle() {
 bool Session::Apply(Side side, const Message& message) {
     if (std::holds_alternative<Pause>(message) || std::holds_alternative<Bye>(message)) return true;
     const int turn = std::visit(
-        [](const auto& m) {
+        // A message without a turn matches none.
+        [](const auto& m) -> int {
             if constexpr (requires { m.turn; })
-                return TurnOf(m);
+                return m.turn;
             else
                 return -1;
         },

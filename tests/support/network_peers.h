@@ -74,6 +74,24 @@ struct WatchedJoiner {
     Attempts attempts;
 };
 
+// A host on a port of its own and a joiner that has joined it with the right code.
+struct JoinedPair {
+    explicit JoinedPair(const QString& address = "127.0.0.1", ui::network::HostTiming hostTiming = {},
+                        ui::network::JoinerTiming joinerTiming = {})
+        : host(std::make_unique<ui::network::Host>(kCode, 0, hostTiming)), joiner(joinerTiming) {
+        atHost.watch(*host);
+        EXPECT_TRUE(host->listen());
+        joiner.join(address, host->port());
+        EXPECT_TRUE(WaitUntil([this] { return hostLink() != nullptr && joiner.link() != nullptr; }));
+    }
+    // The host's end of the link, once it is there.
+    ui::network::Link* hostLink() const { return atHost.joined.empty() ? nullptr : atHost.joined.front(); }
+
+    std::unique_ptr<ui::network::Host> host;
+    Attempts atHost;
+    WatchedJoiner joiner;
+};
+
 // A TLS peer with the right key that writes raw bytes and never answers on its own.
 class RawTlsPeer {
 public:

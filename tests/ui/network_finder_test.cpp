@@ -67,14 +67,9 @@ TEST(Finder, FindsAWaitingHostOnThisMachineOnceAnAddressHoweverOftenItAsks) {
 }
 
 TEST(Finder, AHostWithAnOpponentNoLongerAnswers) {
-    Host host(kCode, 0);
-    Attempts atHost;
-    atHost.watch(host);
-    ASSERT_TRUE(host.listen());
-    WatchedJoiner joiner;
-    joiner.join("127.0.0.1", host.port());
-    ASSERT_TRUE(WaitUntil([&] { return !atHost.joined.empty(); }));
-    EXPECT_FALSE(Findable(host.port()));
+    JoinedPair pair;
+    ASSERT_NE(pair.hostLink(), nullptr);
+    EXPECT_FALSE(Findable(pair.host->port()));
 }
 
 // Questions heard on a port of this test's own, with where each was sent.

@@ -30,15 +30,11 @@ using ui::network::LinkTiming;
 class Loopback : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Loopback, TheRightCodeJoinsAndLinesGoBothWaysOverTheAgreedCipher) {
-    Host host(kCode, 0);
-    Attempts atHost;
-    atHost.watch(host);
-    ASSERT_TRUE(host.listen());
-    WatchedJoiner joiner;
-    joiner.join(GetParam(), host.port());
+    JoinedPair pair(GetParam());
+    WatchedJoiner& joiner = pair.joiner;
     ASSERT_NE(joiner.link(), nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !atHost.joined.empty(); }));
-    Link* hostLink = atHost.joined.front();
+    Link* hostLink = pair.hostLink();
+    ASSERT_NE(hostLink, nullptr);
     Heard atHostEnd;
     Heard atJoinerEnd;
     atHostEnd.listen(hostLink);
@@ -52,7 +48,7 @@ TEST_P(Loopback, TheRightCodeJoinsAndLinesGoBothWaysOverTheAgreedCipher) {
     ASSERT_TRUE(WaitUntil([&] { return atHostEnd.lines.size() == 3 && atJoinerEnd.lines.size() == 1; }));
     EXPECT_EQ(atHostEnd.lines, (std::vector<std::string>{"aim 45 300", "", longest}));
     EXPECT_EQ(atJoinerEnd.lines, (std::vector<std::string>{"seed 17"}));
-    EXPECT_TRUE(atHost.turnedAway.empty());
+    EXPECT_TRUE(pair.atHost.turnedAway.empty());
     for (const Link* link : {hostLink, joiner.link()}) {
         EXPECT_EQ(link->socket().sessionCipher().name(), "ECDHE-PSK-CHACHA20-POLY1305");
         EXPECT_EQ(link->socket().sessionProtocol(), QSsl::TlsV1_2);
@@ -235,18 +231,13 @@ TEST_F(RawPeer, APeerIsLostASilenceAfterItsLastWord) {
 TEST(Heartbeat, TwoIdleEndsKeepEachOtherAliveWithPingsTheyNeverPassOn) {
     // A silence long against the pings, so that a loaded machine's delays are not taken for one.
     const LinkTiming quick{.ping = std::chrono::milliseconds(10), .silence = std::chrono::milliseconds(250)};
-    Host host(kCode, 0, HostTiming{.link = quick});
-    Attempts atHost;
-    atHost.watch(host);
-    ASSERT_TRUE(host.listen());
-    WatchedJoiner joiner(JoinerTiming{.link = quick});
-    joiner.join("127.0.0.1", host.port());
-    ASSERT_NE(joiner.link(), nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !atHost.joined.empty(); }));
+    JoinedPair pair("127.0.0.1", HostTiming{.link = quick}, JoinerTiming{.link = quick});
+    ASSERT_NE(pair.joiner.link(), nullptr);
+    ASSERT_NE(pair.hostLink(), nullptr);
     Heard atHostEnd;
     Heard atJoinerEnd;
-    atHostEnd.listen(atHost.joined.front());
-    atJoinerEnd.listen(joiner.link());
+    atHostEnd.listen(pair.hostLink());
+    atJoinerEnd.listen(pair.joiner.link());
     // Two silences' worth of idling.
     QTest::qWait(600);
     for (const Heard* end : {&atHostEnd, &atJoinerEnd}) {
@@ -258,15 +249,10 @@ TEST(Heartbeat, TwoIdleEndsKeepEachOtherAliveWithPingsTheyNeverPassOn) {
 class Ends : public ::testing::TestWithParam<bool> {};
 
 TEST_P(Ends, WhenOneEndClosesTheOtherLosesTheLinkAndNothingElseIsSaid) {
-    Host host(kCode, 0);
-    Attempts atHost;
-    atHost.watch(host);
-    ASSERT_TRUE(host.listen());
-    WatchedJoiner joiner;
-    joiner.join("127.0.0.1", host.port());
-    ASSERT_TRUE(WaitUntil([&] { return !atHost.joined.empty(); }));
-    Link* closing = GetParam() ? atHost.joined.front() : joiner.link();
-    Link* other = GetParam() ? joiner.link() : atHost.joined.front();
+    JoinedPair pair;
+    ASSERT_NE(pair.hostLink(), nullptr);
+    Link* closing = GetParam() ? pair.hostLink() : pair.joiner.link();
+    Link* other = GetParam() ? pair.joiner.link() : pair.hostLink();
     Heard atClosing;
     Heard atOther;
     atClosing.listen(closing);
@@ -276,8 +262,8 @@ TEST_P(Ends, WhenOneEndClosesTheOtherLosesTheLinkAndNothingElseIsSaid) {
     EXPECT_EQ(atOther.lost, std::vector<QString>{"Spojení se soupeřem se přerušilo."});
     EXPECT_EQ(atClosing.lost, std::vector<QString>{"Hráč odešel."});
     QTest::qWait(20);
-    EXPECT_TRUE(joiner.attempts.turnedAway.empty());
-    EXPECT_TRUE(atHost.turnedAway.empty());
+    EXPECT_TRUE(pair.joiner.attempts.turnedAway.empty());
+    EXPECT_TRUE(pair.atHost.turnedAway.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(, Ends, ::testing::Bool(),
@@ -286,19 +272,14 @@ INSTANTIATE_TEST_SUITE_P(, Ends, ::testing::Bool(),
 // What an end sends last as its program goes (a goodbye) reaches the other end, though no
 // event loop runs again to send it: the end's objects are gone at once.
 TEST(LastWords, TheLastLineBeforeTheProgramGoesArrives) {
-    auto host = std::make_unique<Host>(kCode, 0);
-    Attempts atHost;
-    atHost.watch(*host);
-    ASSERT_TRUE(host->listen());
-    WatchedJoiner joiner;
-    joiner.join("127.0.0.1", host->port());
-    ASSERT_TRUE(WaitUntil([&] { return !atHost.joined.empty() && joiner.link() != nullptr; }));
+    JoinedPair pair;
+    ASSERT_TRUE(pair.hostLink() != nullptr && pair.joiner.link() != nullptr);
     Heard atJoiner;
-    atJoiner.listen(joiner.link());
-    Link* closing = atHost.joined.front();
+    atJoiner.listen(pair.joiner.link());
+    Link* closing = pair.hostLink();
     ASSERT_TRUE(closing->send("bye end"));
     closing->close("Konec.");
-    host.reset();
+    pair.host.reset();
     EXPECT_TRUE(WaitUntil([&] { return !atJoiner.lines.empty(); }));
     EXPECT_EQ(atJoiner.lines, std::vector<std::string>{"bye end"});
 }
