@@ -47,9 +47,8 @@ void Session::Begin(const Start& start) {
     random_.Share(start.seed, [this] { return game_.GamesStarted - gamesAtStart_; });
     record_ = Record{start, {}};
     running_ = true;
+    // The window's game is settled at the start, so the new game of two players starts.
     hooks_.enter([this] { game_.mnuMulti_Click(); });
-    if (game_.GamesStarted == gamesAtStart_)
-        Finish(Ending::Kind::Desync, "Síťovou hru se nepodařilo začít.", ByeReason::Desync);
 }
 
 void Session::Send(const Message& message) {
@@ -255,7 +254,7 @@ void Session::TakeDigest() {
     ownDigests_[turn_] = digest.digest;
     // Only the latest few are ever compared: the peer is at most a flight ahead.
     while (ownDigests_.size() > kMaxDigests) ownDigests_.erase(ownDigests_.begin());
-    Keep(role_ == Role::Replay ? Side::Red : OwnSide(), digest);
+    Keep(OwnSide(), digest);
     // While the game so far is caught up with, the host has long compared those flights.
     const bool catchingUp = std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.past; });
     if (running_ && !catchingUp) Send(digest);
@@ -309,14 +308,12 @@ void Session::Run(Command command, const std::function<void()>& entry) {
     case Command::NewGame: {
         if (running_ ? !MayAim() : !Settled()) return;
         const Side side = SideToPlay();
-        const unsigned games = game_.GamesStarted;
+        // Settled, a new game of two players always starts, as it does on the other machine.
         hooks_.enter(entry);
-        if (Recording() && game_.GamesStarted != games) {
-            const NewGame newGame{turn_};
-            ++turn_;
-            Keep(side, newGame);
-            if (running_) Send(newGame);
-        }
+        const NewGame newGame{turn_};
+        ++turn_;
+        Keep(side, newGame);
+        if (running_) Send(newGame);
         return;
     }
     case Command::SinglePlayer:

@@ -776,6 +776,32 @@ TEST(Replay, ARecordPlaysBackToTheSameDigestsAndStopsAtOneThatDiffers) {
     }
 }
 
+// A pause in a record is only the time of its flight: a replay passes over it, whichever side
+// made it.
+TEST(Replay, PausesOfEitherSideArePassedOver) {
+    NetDuel duel(24);
+    for (NetMachine* shooter : {&duel.host, &duel.joiner}) {
+        ASSERT_EQ(shooter->game.IsRedTurn != kFalse, shooter == &duel.host);
+        shooter->session.Input([shooter] { shooter->game.scrPower.Set(120); });
+        Press(*shooter, vk::Space);
+        duel.deliver();
+        // The side that fired pauses its own flight and lets it go on.
+        for (int toggle = 0; toggle < 2; ++toggle) {
+            shooter->session.Run(net::Command::Pause, [shooter] { shooter->game.mnuPause_Click(); });
+            duel.deliver();
+        }
+        Land(duel.host);
+        Land(duel.joiner);
+        duel.deliver();
+    }
+    NetMachine viewer(net::Role::Replay, 6, 0);
+    viewer.game.Enter([&viewer] { viewer.game.Form_Load(); });
+    viewer.session.Replay(duel.host.session.record());
+    for (int i = 0; i < 10 && viewer.endings.empty(); ++i) Land(viewer);
+    ASSERT_EQ(viewer.endings.size(), 1u);
+    EXPECT_EQ(viewer.endings[0].kind, Ending::Kind::ReplayDone) << viewer.endings[0].text;
+}
+
 // A record the GCC build wrote replays to the same digests in whichever build runs this.
 TEST(Replay, ARecordOfTheGccBuildReplaysToItsDigests) {
     std::ifstream file(DUNIVO_RECORDS_DIR "/gcc_duel.record");
