@@ -43,6 +43,13 @@ void PassTheTurnToTheJoiner(NetDuel& duel) {
     ASSERT_EQ(duel.host.game.IsRedTurn, kFalse) << duel.host.game.lblStat.Caption;
 }
 
+// Hands what `from` sent to `to`, in order.
+void Deliver(NetMachine& from, NetMachine& to) {
+    std::deque<std::string> lines = std::move(from.outbox);
+    from.outbox.clear();
+    for (const std::string& line : lines) to.session.Received(line);
+}
+
 struct TurnCase {
     const char* name;
     bool hostPlays;  // red, the host, is to play; else blue, the joiner, after red's shot
@@ -582,6 +589,26 @@ TEST(Faults, WhatWaitedWhenTheConnectionWentIsDropped) {
     duel.host.session.Settle();
     EXPECT_EQ(duel.host.game.scrAngle.Value(), angle);
     EXPECT_NE(duel.joiner.game.scrAngle.Value(), angle);
+    // Nor once a joiner has come back.
+    NetMachine back(net::Role::Joiner, 78, 0);
+    back.game.Enter([&back] { back.game.Form_Load(); });
+    ASSERT_TRUE(duel.host.session.Rejoin());
+    back.session.Open();
+    Deliver(back, duel.host);
+    Deliver(duel.host, back);
+    duel.host.session.Settle();
+    EXPECT_EQ(duel.host.game.scrAngle.Value(), angle);
+    EXPECT_EQ(duel.host.endings.size(), 1u);
+}
+
+// The host's settings dialog closed with the rules as they were sends nothing.
+TEST(Rules, RulesLeftAsTheyWereAreNotSent) {
+    NetDuel duel(25);
+    duel.host.dialogs.script = [](SetupDialog& dialog) { dialog.Command2_Click(); };
+    const std::size_t kept = duel.host.session.record().entries.size();
+    duel.host.session.Run(net::Command::Setup, [&duel] { duel.host.game.mnuSetup_Click(); });
+    EXPECT_TRUE(duel.host.outbox.empty());
+    EXPECT_EQ(duel.host.session.record().entries.size(), kept);
 }
 
 // The barrel moved in a flight at the host's keyboard is a game no joiner can be given.
@@ -638,13 +665,6 @@ TEST(Resume, TheCatchingUpStartsWithTheLastLine) {
     duel.joiner.session.Received("red aim 0 12 300 0");
     EXPECT_EQ(duel.joiner.game.scrAngle.Value(), 12);
     EXPECT_FALSE(duel.joiner.session.MayAim());
-}
-
-// Hands what `from` sent to `to`, in order.
-void Deliver(NetMachine& from, NetMachine& to) {
-    std::deque<std::string> lines = std::move(from.outbox);
-    from.outbox.clear();
-    for (const std::string& line : lines) to.session.Received(line);
 }
 
 // A joiner whose connection went comes back, as a new program with the same code: it gets
